@@ -1,0 +1,118 @@
+#include "modbus/reply.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+
+#include "modbus/crc16.h"
+#include "modbus/hex.h"
+#include "modbus/number.h"
+
+namespace {
+
+constexpr int kLastReadingBox = 3;
+constexpr int kLastParameterIndex = 2;
+
+// Station, function, byte count in front; CRC low and high behind.
+constexpr std::size_t kReadReplyOverhead = 5;
+
+std::uint32_t Register(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) * 256U + bytes[at + 1];
+}
+
+// Registers sit at bytes 3-4, 5-6, ...; only every second one is shown, and the
+// first of them goes to the box the start register implies.
+std::vector<BoxText> DecodeMeasurement(const ReplyContext& context,
+                                       std::span<const std::uint8_t> bytes) {
+  std::vector<BoxText> readings;
+  const long long firstBox = MeasurementBoxOffset(context.start);
+  const std::size_t byteCount = bytes[2];
+  long long box = firstBox;
+  for (std::size_t i = 3; i <= byteCount + 1 && i + 1 < bytes.size(); i += 4, ++box) {
+    if (box > kLastReadingBox) break;
+    const int index = static_cast<int>(box);
+    readings.push_back(BoxText{index, FormatReading(index, Register(bytes, i))});
+  }
+  return readings;
+}
+
+std::optional<BoxText> DecodeParameter(const ReplyContext& context,
+                                       std::span<const std::uint8_t> bytes) {
+  // A reply with a byte count of 0 holds only its CRC after byte 2, not a value.
+  if (bytes[2] < 2) return std::nullopt;
+  const int index = context.paramIndex;
+  if (index < 0 || index > kLastParameterIndex) return std::nullopt;
+  return BoxText{index, FormatParameter(index, Register(bytes, 3))};
+}
+
+std::optional<std::string> DecodeAddress(std::span<const std::uint8_t> bytes) {
+  const bool isAddressChangeEcho =
+      bytes.size() >= 6 && bytes[1] == 0x06 && bytes[2] == 0x0B && bytes[3] == 0x00;
+  if (isAddressChangeEcho) return std::to_string(bytes[5]);
+  if (bytes.size() >= 4) return std::to_string(bytes[3]);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool IsValidReadReply(std::span<const std::uint8_t> reply, const ReadRequest& request) {
+  if (reply.size() < kReadReplyOverhead) return false;
+  const std::size_t byteCount = reply[2];
+  if (reply.size() != byteCount + kReadReplyOverhead) return false;
+  if (byteCount != 2U * request.count) return false;
+  if (reply[0] != request.station || reply[1] != request.function) return false;
+  const std::uint16_t crc = Crc16Value(reply.first(reply.size() - 2));
+  return reply[reply.size() - 2] == (crc & 0xFFU) && reply[reply.size() - 1] == (crc >> 8);
+}
+
+int MeasurementBoxOffset(std::optional<double> start) {
+  // Written so NaN gives 0 too.
+  if (!start || !(*start >= 2.0)) return 0;
+  const double offset = std::floor(*start / 2.0);
+  // Any offset past the last box already means "no box", so clamping loses nothing.
+  return offset >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(offset);
+}
+
+std::string FormatReading(int box, std::uint32_t value) {
+  switch (box) {
+    case 1:
+    case 3:
+      return FormatFixed(value / 100.0, 2);
+    case 2:
+      return FormatFixed(value / 10000.0, 4);
+    default:
+      return std::to_string(value);
+  }
+}
+
+std::string FormatParameter(int index, std::uint32_t value) {
+  if (index == 0) return FormatFixed(value / 10000.0, 4);
+  return std::to_string(value);
+}
+
+ReplyEffect DecodeReply(const ReplyContext& context, std::span<const std::uint8_t> bytes) {
+  ReplyEffect effect;
+  effect.receivedLine = ReceivedLine(bytes);
+  switch (context.cmdKind) {
+    case kKindMeasure:
+      if (!IsValidReadReply(bytes, context.request)) {
+        effect.answered = false;
+        break;
+      }
+      effect.readings = DecodeMeasurement(context, bytes);
+      break;
+    case kKindParamRead:
+      if (!IsValidReadReply(bytes, context.request)) {
+        effect.answered = false;
+        break;
+      }
+      effect.parameter = DecodeParameter(context, bytes);
+      break;
+    case kKindAddress:
+      effect.address = DecodeAddress(bytes);
+      break;
+    default:
+      break;
+  }
+  return effect;
+}

@@ -1,0 +1,105 @@
+#include "modbus/reply.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "reply_bytes.h"
+
+namespace {
+
+const ReadRequest kTwoRegisters{0x01, 0x03, 2};
+
+// Two registers, then the CRC at bytes 7 (low) and 8 (high).
+Bytes GoodReply() { return WithCrc({0x01, 0x03, 0x04, 0x01, 0x9F, 0x09, 0xD0}); }
+
+Bytes WithBitsFlipped(Bytes bytes, std::size_t at, std::uint8_t mask) {
+  bytes.at(at) ^= mask;
+  return bytes;
+}
+
+TEST(IsValidReadReplyTest, AcceptsAMatchingReply) {
+  EXPECT_TRUE(IsValidReadReply(GoodReply(), kTwoRegisters));
+}
+
+TEST(IsValidReadReplyTest, RejectsFaultyReplies) {
+  const Bytes good = GoodReply();
+  Bytes tooLong = good;
+  tooLong.push_back(0x00);
+
+  const struct {
+    const char* what;
+    Bytes reply;
+  } kCases[] = {
+      {"CRC low byte wrong", WithBitsFlipped(good, 7, 0x01)},
+      {"CRC high byte wrong", WithBitsFlipped(good, 8, 0x80)},
+      {"register byte changed", WithBitsFlipped(good, 4, 0x10)},
+      {"other station", WithCrc({0x02, 0x03, 0x04, 0x01, 0x9F, 0x09, 0xD0})},
+      {"other function", WithCrc({0x01, 0x04, 0x04, 0x01, 0x9F, 0x09, 0xD0})},
+      {"exception reply", WithCrc({0x01, 0x83, 0x02})},
+      {"one register instead of two", WithCrc({0x01, 0x03, 0x02, 0x01, 0x9F})},
+      {"byte count larger than the bytes", WithCrc({0x01, 0x03, 0x06, 0x01, 0x9F, 0x09, 0xD0})},
+      {"extra byte after the CRC", tooLong},
+      {"cut short", Bytes(good.begin(), good.end() - 1)},
+      {"four bytes", Bytes{0x01, 0x03, 0x00, 0x00}},
+      {"empty", Bytes{}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(IsValidReadReply(c.reply, kTwoRegisters));
+  }
+}
+
+TEST(MeasurementBoxOffsetTest, HalvesStartRegistersFromTwo) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    std::optional<double> start;
+    int offset;
+  } kCases[] = {
+      {std::nullopt, 0}, {-5.0, 0},       {0.0, 0},   {1.0, 0},  {1.9, 0},
+      {2.0, 1},          {3.0, 1},        {3.9, 1},   {4.0, 2},  {10.0, 5},
+      {1e300, INT_MAX},  {kInf, INT_MAX}, {-kInf, 0}, {kNaN, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.start ? std::to_string(*c.start) : "none");
+    EXPECT_EQ(MeasurementBoxOffset(c.start), c.offset);
+  }
+}
+
+TEST(FormatReadingTest, ScalesByBox) {
+  const struct {
+    int box;
+    std::uint32_t value;
+    const char* text;
+  } kCases[] = {
+      {0, 415, "415"},     {0, 65535, "65535"},  {1, 2512, "25.12"}, {1, 65535, "655.35"},
+      {2, 5000, "0.5000"}, {2, 65535, "6.5535"}, {3, 725, "7.25"},   {3, 0, "0.00"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "box " << c.box << " value " << c.value);
+    EXPECT_EQ(FormatReading(c.box, c.value), c.text);
+  }
+}
+
+TEST(FormatParameterTest, ScalesByIndex) {
+  const struct {
+    int index;
+    std::uint32_t value;
+    const char* text;
+  } kCases[] = {
+      {0, 10000, "1.0000"},
+      {0, 5, "0.0005"},
+      {1, 250, "250"},
+      {2, 4, "4"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "index " << c.index << " value " << c.value);
+    EXPECT_EQ(FormatParameter(c.index, c.value), c.text);
+  }
+}
+
+}  // namespace
