@@ -1,0 +1,116 @@
+#include "app/frm_main.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "app/startup.h"
+#include "device/address.h"
+#include "device/calibration.h"
+#include "measure/polling.h"
+#include "measure/receive.h"
+#include "measure/single_query.h"
+#include "serial/port_selection.h"
+#include "serial/qt_serial_comm.h"
+#include "ui/message_box.h"
+
+namespace {
+// Port events handled in one go before the event loop gets a turn again.
+constexpr int kEventsPerPass = 16;
+
+std::unique_ptr<SerialComm> OrDefaultPort(std::unique_ptr<SerialComm> port,
+                                          const QString& programDir) {
+  if (port) return port;
+  return std::make_unique<QtSerialComm>(programDir);
+}
+}  // namespace
+
+frmMain::frmMain(QString programDir, std::unique_ptr<SerialComm> serial, QWidget* parent)
+    : QWidget(parent),
+      port(OrDefaultPort(std::move(serial), programDir)),
+      MSComm1(*port),
+      programDir_(std::move(programDir)) {
+  setObjectName(QStringLiteral("frmMain"));
+  setAccessibleDescription(QStringLiteral("frmMain"));
+  setWindowTitle(QStringLiteral("TR8640K二氧化碳传感器工具软件"));
+  ui = BuildMainForm(this);
+  Timer2.setObjectName(QStringLiteral("Timer2"));
+  Timer2.setTimerType(Qt::PreciseTimer);
+  wireEvents();
+  RunHandler([this] { Form_Load(*this); });
+}
+
+frmMain::~frmMain() {
+  Timer2.stop();
+  MSComm1.setPortOpen(false);
+}
+
+void frmMain::wireEvents() {
+  connect(ui.Combo1, &QComboBox::activated, this,
+          [this] { RunHandler([this] { Combo1_Click(*this); }); });
+  connect(ui.cmdCom, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { cmdCom_Click(*this); }); });
+  connect(ui.comDoOnce, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { comDoOnce_Click(*this); }); });
+  connect(ui.cmdOneM, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { cmdOneM_Click(*this); }); });
+  connect(ui.cmdStopOnce, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { cmdStopOnce_Click(*this); }); });
+  for (int i = 0; i < 3; ++i) {
+    connect(ui.cmdREAD[i], &QPushButton::clicked, this,
+            [this, i] { RunHandler([this, i] { cmdREAD_Click(*this, i); }); });
+    connect(ui.cmdSet[i], &QPushButton::clicked, this,
+            [this, i] { RunHandler([this, i] { cmdSet_Click(*this, i); }); });
+  }
+  connect(ui.cmdReadAdd, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { cmdReadAdd_Click(*this); }); });
+  connect(ui.cmdChangeID, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { cmdChangeID_Click(*this); }); });
+  connect(&Timer2, &QTimer::timeout, this, &frmMain::onTimer2);
+  connect(&MSComm1, &SerialComm::eventPending, this, &frmMain::onCommPending);
+}
+
+void frmMain::SelectPortEntry(int index) {
+  ui.Combo1->setCurrentIndex(index);
+  RunHandler([this] { Combo1_Click(*this); });
+}
+
+void frmMain::onTimer2() {
+  if (handlerDepth_ > 0) {
+    tickPending_ = true;  // at most one: ticks that come due meanwhile merge
+    return;
+  }
+  RunHandler([this] { Timer2_Timer(*this); });
+}
+
+void frmMain::onCommPending() {
+  if (handlerDepth_ > 0) {
+    commPending_ = true;
+    return;
+  }
+  for (int n = 0; n < kEventsPerPass; ++n) {
+    if (!MSComm1.TakeEvent()) return;
+    RunHandler([this] { MSComm1_OnComm(*this); });
+  }
+  // More events than one pass takes: let the event loop breathe, then go on.
+  commPending_ = true;
+  schedulePending();
+}
+
+void frmMain::schedulePending() {
+  if (pendingScheduled_) return;
+  pendingScheduled_ = true;
+  QMetaObject::invokeMethod(this, &frmMain::runPending, Qt::QueuedConnection);
+}
+
+void frmMain::runPending() {
+  pendingScheduled_ = false;
+  if (handlerDepth_ > 0) return;  // the handler now running reschedules at its end
+  if (tickPending_) {
+    tickPending_ = false;
+    onTimer2();
+  }
+  if (commPending_) {
+    commPending_ = false;
+    onCommPending();
+  }
+}

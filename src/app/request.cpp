@@ -1,0 +1,30 @@
+#include "app/request.h"
+
+#include <QByteArray>
+
+#include "app/frm_main.h"
+#include "modbus/hex.h"
+
+Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                   std::uint8_t b4, std::uint8_t b5) {
+  const Frame frame = MakeFrame(b0, b1, b2, b3, b4, b5);
+  w.vars.HiByte = frame[6];
+  w.vars.LoByte = frame[7];
+  return frame;
+}
+
+void RenderSentLine(frmMain& w, const Frame& frame) {
+  w.vars.CmdHex = QString::fromStdString(SentLine(frame));
+}
+
+void PreparePort(SerialComm& port) {
+  port.setInBufferCount(0);
+  port.setInputLen(0);
+  port.setInputMode(1);
+  port.setRThreshold(0);
+}
+
+void SendFrame(SerialComm& port, const Frame& frame) {
+  port.Output(QByteArray(reinterpret_cast<const char*>(frame.data()),
+                         static_cast<qsizetype>(frame.size())));
+}

@@ -1,0 +1,22 @@
+// What every sender does with its frame: checksum into the window state,
+// the sent line into the monitor, the bytes onto the wire.
+#pragma once
+
+#include <cstdint>
+
+#include "modbus/frame.h"
+
+class frmMain;
+class SerialComm;
+
+// Bytes 0-5 as given and the checksum, which also lands in HiByte and LoByte.
+Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                   std::uint8_t b4, std::uint8_t b5);
+
+// CmdHex := the sent line of frame.
+void RenderSentLine(frmMain& w, const Frame& frame);
+
+// Receive events off and unread input discarded, before a frame is built.
+void PreparePort(SerialComm& port);
+
+void SendFrame(SerialComm& port, const Frame& frame);

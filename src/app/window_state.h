@@ -1,0 +1,24 @@
+// The variables the window's handlers share, at their starting values.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+#include "modbus/reply.h"
+
+struct WindowState {
+  qint16 CommNum = 0;          // n of the device COMn in use
+  qint16 CommRate = 0;         // baud rate; 0 stands for 9600 at start-up
+  std::optional<int> HiByte;   // low-order byte of the last checksum (frame byte 6)
+  quint8 LoByte = 0;           // high-order byte of the last checksum (frame byte 7)
+  bool PortReady = false;      // a port has been opened and polling may send
+  QString CmdHex;              // the sent line while a sender renders it
+  qint16 CmdKind = kKindNone;  // kind of the last request sent
+  qint16 RecvThreshold = 0;    // receive threshold worked out for the last request
+  qint32 RecvCount = 0;        // port events counted
+  qint16 ParamIndex = 0;       // parameter row whose read went out last
+  // What the last read request asked for, so its reply is checked against the
+  // request and not against what has been typed since.
+  ReadRequest LastRead;
+};

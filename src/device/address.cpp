@@ -1,0 +1,71 @@
+#include "device/address.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "app/frm_main.h"
+#include "app/request.h"
+#include "app/text_number.h"
+#include "measure/lamps.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// Configuration frames light the green lamp when they go out: there is no
+// reading to wait for.
+void ShowAndSend(frmMain& w, const Frame& frame) {
+  RenderSentLine(w, frame);
+  w.MSComm1.setRThreshold(6);
+  w.ui.txtCommand->setText(w.vars.CmdHex);
+  if (w.MSComm1.PortOpen()) {
+    BringToFront(w.ui.imgConnected);
+    SendFrame(w.MSComm1, frame);
+  } else {
+    BringToFront(w.ui.imgNotConnected);
+  }
+}
+
+}  // namespace
+
+void cmdReadAdd_Click(frmMain& w) {
+  w.ui.txtState->clear();
+  w.vars.CmdKind = kKindAddress;
+  w.vars.CmdHex.clear();
+  PreparePort(w.MSComm1);
+  const Frame frame = BuildRequest(w, 0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+  ShowAndSend(w, frame);
+}
+
+void cmdChangeID_Click(frmMain& w) {
+  const auto oldText = NumberIn(w.ui.txtSetID[0]);
+  if (!oldText) {
+    ShowMessage(&w, QStringLiteral("你输入的原设备地址格式有误!"));
+    return;
+  }
+  const auto newText = NumberIn(w.ui.txtSetID[1]);
+  if (!newText) {
+    ShowMessage(&w, QStringLiteral("你输入的目标设备地址格式有误!"));
+    return;
+  }
+  w.vars.CmdHex.clear();
+  const double oldAddress = std::floor(*oldText);
+  const double newAddress = std::floor(*newText);
+  // An old address above 255 fits no station byte; it is refused with the
+  // lower-bound message before the new address is looked at.
+  if (oldAddress < 1 || newAddress < 1 || oldAddress > 255) {
+    ShowMessage(&w, QStringLiteral("请指定正确的设备地址，正确值范围为1-249"));
+    return;
+  }
+  if (newAddress > 249) {
+    ShowMessage(&w, QStringLiteral("请指定正确的设备地址，正确值范围为1-249!"));
+    return;
+  }
+  w.vars.CmdKind = kKindAddress;
+  w.ui.txtState->clear();
+  PreparePort(w.MSComm1);
+  const Frame frame = BuildRequest(w, static_cast<std::uint8_t>(oldAddress), 0x06, 0x0B, 0x00, 0x00,
+                                   static_cast<std::uint8_t>(newAddress));
+  w.vars.RecvThreshold = 6;
+  ShowAndSend(w, frame);
+}

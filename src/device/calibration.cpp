@@ -1,0 +1,80 @@
+#include "device/calibration.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app/frm_main.h"
+#include "app/request.h"
+#include "app/text_number.h"
+#include "device/parameter_encoding.h"
+#include "measure/lamps.h"
+#include "measure/single_query.h"
+#include "modbus/number.h"
+#include "ui/message_box.h"
+
+void cmdREAD_Click(frmMain& w, int i) {
+  w.vars.CmdHex.clear();
+  w.ui.txtState->clear();
+  w.vars.ParamIndex = static_cast<qint16>(i);
+  if (!w.MSComm1.PortOpen()) {
+    ShowMessage(&w, QString::fromUtf8(kPortClosedMessage));
+    BringToFront(w.ui.imgNotConnected);
+    w.vars.PortReady = false;
+    return;
+  }
+  BringToFront(w.ui.ImgYellow);
+  PreparePort(w.MSComm1);
+
+  // A read to a station that does not fit a byte goes to station 0: a
+  // broadcast read changes nothing on the bus.
+  const auto station = NumberIn(w.ui.txtStationID);
+  const auto function = NumberIn(w.ui.txtFunID);
+  const auto start = NumberIn(w.ui.txtStartID);
+  const std::uint8_t stationByte = station ? FloorToByte(*station).value_or(0) : 0;
+  const std::uint8_t functionByte = function ? RoundHalfEvenToByte(*function).value_or(0) : 0;
+  const std::uint8_t registerByte = start ? FloorToByte(*start + 4 + i).value_or(0) : 0;
+  const Frame frame = BuildRequest(w, stationByte, functionByte, 0, registerByte, 0, 1);
+
+  w.vars.RecvThreshold = 7;
+  w.MSComm1.setRThreshold(w.vars.RecvThreshold);
+  w.vars.CmdKind = kKindParamRead;
+  w.vars.LastRead = {stationByte, functionByte, 1};
+  SendFrame(w.MSComm1, frame);
+  RenderSentLine(w, frame);
+  w.ui.txtCommand->setText(w.vars.CmdHex);
+}
+
+void cmdSet_Click(frmMain& w, int i) {
+  const auto typed = NumberIn(w.ui.txtsetValue[i]);
+  const auto value = typed ? EncodeParameter(i, *typed) : std::nullopt;
+  if (!value) {
+    ShowMessage(&w, QStringLiteral("你输入的值有误!"));
+    return;
+  }
+  // A station that does not fit a byte would go out as 0, the broadcast
+  // address, and recalibrate every module on the bus.
+  const auto station = NumberIn(w.ui.txtStationID);
+  const auto stationByte = station ? FloorToByte(*station) : std::nullopt;
+  if (!stationByte) {
+    ShowMessage(&w, QStringLiteral("你输入的设备地址格式有误!"));
+    return;
+  }
+
+  w.vars.CmdKind = kKindParamWrite;
+  w.vars.CmdHex.clear();
+  w.ui.txtState->clear();
+  PreparePort(w.MSComm1);
+  const Frame frame = BuildRequest(w, *stationByte, 0x06, 0x0A, static_cast<std::uint8_t>(4 + i),
+                                   static_cast<std::uint8_t>(*value >> 8),
+                                   static_cast<std::uint8_t>(*value & 0xFF));
+  w.vars.RecvThreshold = 6;
+  RenderSentLine(w, frame);
+  w.MSComm1.setRThreshold(w.vars.RecvThreshold);
+  w.ui.txtCommand->setText(w.vars.CmdHex);
+  if (w.MSComm1.PortOpen()) {
+    BringToFront(w.ui.imgConnected);
+    SendFrame(w.MSComm1, frame);
+  } else {
+    BringToFront(w.ui.imgNotConnected);
+  }
+}

@@ -1,0 +1,5 @@
+#include "measure/lamps.h"
+
+#include <QLabel>
+
+void BringToFront(QLabel* lamp) { lamp->raise(); }

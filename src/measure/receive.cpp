@@ -1,0 +1,57 @@
+#include "measure/receive.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <limits>
+
+#include "app/frm_main.h"
+#include "app/text_number.h"
+#include "measure/lamps.h"
+
+namespace {
+
+void ShowReading(QLineEdit* box, const std::string& text) {
+  box->setText(QString::fromStdString(text));
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Text, Qt::black);
+  box->setPalette(palette);
+}
+
+void Apply(frmMain& w, const ReplyEffect& effect) {
+  w.ui.txtState->setPlainText(QString::fromStdString(effect.receivedLine));
+  for (const BoxText& reading : effect.readings)
+    ShowReading(w.ui.txtValue[reading.index], reading.text);
+  if (effect.parameter)
+    w.ui.txtsetValue[effect.parameter->index]->setText(
+        QString::fromStdString(effect.parameter->text));
+  if (effect.address) {
+    const QString address = QString::fromStdString(*effect.address);
+    w.ui.txtSetID[0]->setText(address);
+    w.ui.txtStationID->setText(address);
+  }
+}
+
+}  // namespace
+
+void MSComm1_OnComm(frmMain& w) {
+  if (w.vars.RecvCount < std::numeric_limits<qint32>::max()) ++w.vars.RecvCount;
+  w.ui.lblErrCounter->setText(QString::number(w.vars.RecvCount));
+  if (w.MSComm1.CommEvent() != comEvReceive) return;
+
+  const QByteArray input = w.MSComm1.Input();
+  w.MSComm1.setInBufferCount(0);
+  const std::span<const std::uint8_t> bytes(
+      reinterpret_cast<const std::uint8_t*>(input.constData()),
+      static_cast<std::size_t>(input.size()));
+
+  ReplyContext context;
+  context.cmdKind = w.vars.CmdKind;
+  context.paramIndex = w.vars.ParamIndex;
+  context.request = w.vars.LastRead;
+  if (context.cmdKind == kKindMeasure) context.start = NumberIn(w.ui.txtStartID);
+  const ReplyEffect effect = DecodeReply(context, bytes);
+  Apply(w, effect);
+  // A reply that fails its checks leaves the request unanswered: the lamp stays.
+  if (effect.answered) BringToFront(w.ui.imgConnected);
+}

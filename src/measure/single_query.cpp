@@ -1,0 +1,83 @@
+#include "measure/single_query.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "app/frm_main.h"
+#include "app/request.h"
+#include "app/text_number.h"
+#include "measure/lamps.h"
+#include "modbus/number.h"
+#include "ui/message_box.h"
+
+const char* const kPortClosedMessage = "打开串口出错，请确定串口是否已被占用";
+
+namespace {
+
+struct QuerySettings {
+  double station, function, start, count;
+};
+
+// The first failing check shows its message; nothing is read further.
+std::optional<QuerySettings> CheckSettings(frmMain& w) {
+  const auto station = NumberIn(w.ui.txtStationID);
+  if (!station) {
+    ShowMessage(&w, QStringLiteral("你输入的设备地址格式有误!"));
+    return std::nullopt;
+  }
+  const auto function = NumberIn(w.ui.txtFunID);
+  if (!function) {
+    ShowMessage(&w, QStringLiteral("你输入的功能码格式有误!"));
+    return std::nullopt;
+  }
+  const auto count = NumberIn(w.ui.txtDataLength);
+  if (!count) {
+    ShowMessage(&w, QStringLiteral("你输入的数据长度格式有误!"));
+    return std::nullopt;
+  }
+  const auto start = NumberIn(w.ui.txtStartID);
+  if (!start) {
+    ShowMessage(&w, QStringLiteral("你输入的起始地址格式有误!"));
+    return std::nullopt;
+  }
+  if (std::floor(*count) > 7) {
+    ShowMessage(&w, QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!"));
+    return std::nullopt;
+  }
+  return QuerySettings{*station, *function, *start, *count};
+}
+
+}  // namespace
+
+void comDoOnce_Click(frmMain& w) {
+  w.vars.CmdHex.clear();
+  const auto settings = CheckSettings(w);
+  if (!settings) return;
+  w.ui.txtState->clear();
+
+  if (!w.MSComm1.PortOpen()) {
+    ShowMessage(&w, QString::fromUtf8(kPortClosedMessage));
+    BringToFront(w.ui.imgNotConnected);
+    w.vars.PortReady = false;
+    return;
+  }
+  BringToFront(w.ui.ImgYellow);
+  PreparePort(w.MSComm1);
+
+  // A value that does not fit a byte goes out as 0, and the threshold follows
+  // the count byte actually sent.
+  const std::uint8_t station = FloorToByte(settings->station).value_or(0);
+  const std::uint8_t function = RoundHalfEvenToByte(settings->function).value_or(0);
+  const std::uint8_t start = FloorToByte(settings->start).value_or(0);
+  const std::uint8_t count = FloorToByte(settings->count).value_or(0);
+  const Frame frame = BuildRequest(w, station, function, 0, start, 0, count);
+
+  w.vars.RecvThreshold = static_cast<qint16>(2 * count + 5);
+  w.MSComm1.setRThreshold(w.vars.RecvThreshold);
+  w.vars.CmdKind = kKindMeasure;
+  w.vars.LastRead = {station, function, count};
+  SendFrame(w.MSComm1, frame);
+  RenderSentLine(w, frame);
+  w.ui.txtCommand->setText(w.vars.CmdHex);
+}

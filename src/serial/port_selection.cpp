@@ -1,0 +1,72 @@
+#include "serial/port_selection.h"
+
+#include <QComboBox>
+
+#include "app/comm_set_file.h"
+#include "app/frm_main.h"
+#include "ui/message_box.h"
+
+namespace {
+
+void CloseIfOpen(SerialComm& port) {
+  if (port.PortOpen()) port.setPortOpen(false);
+}
+
+void ApplyPortNumber(frmMain& w) {
+  w.MSComm1.setCommPort(static_cast<qint16>(w.ui.Combo1->currentIndex() + 1));
+  w.vars.CommNum = w.MSComm1.CommPort();
+}
+
+// A failing open is not reported here: the next request finds the port closed.
+void OpenPort(frmMain& w) {
+  w.MSComm1.setPortOpen(true);
+  OpenOnComm(w.MSComm1);
+  w.vars.PortReady = true;
+}
+
+}  // namespace
+
+QString LineSettingsText(qint16 rate) { return QStringLiteral("%1,N,8,1").arg(rate); }
+
+void OpenOnComm(SerialComm& port) {
+  port.setRThreshold(1);
+  port.setInputMode(1);
+}
+
+void Combo1_Click(frmMain& w) {
+  CloseIfOpen(w.MSComm1);
+  if (w.ui.Combo1->currentIndex() < 0) {
+    ShowMessage(&w, QStringLiteral("请选择端口"));
+    return;
+  }
+  ApplyPortNumber(w);
+  // The rate held from start-up or the last save; the rate list is not consulted.
+  w.MSComm1.setSettings(LineSettingsText(w.vars.CommRate));
+  if (w.MSComm1.PortOpen()) return;
+  OpenPort(w);
+}
+
+void cmdCom_Click(frmMain& w) {
+  CloseIfOpen(w.MSComm1);
+  if (w.ui.Combo1->currentIndex() < 0) {
+    ShowMessage(&w, QStringLiteral("请选择端口"));
+    return;
+  }
+  ApplyPortNumber(w);
+  const int rateEntry = w.ui.Combo2->currentIndex();
+  w.vars.CommRate =
+      static_cast<qint16>(w.ui.Combo2->itemText(rateEntry < 0 ? 0 : rateEntry).toInt());
+  w.MSComm1.setSettings(LineSettingsText(w.vars.CommRate));
+  if (w.MSComm1.PortOpen()) {
+    ShowMessage(&w, QStringLiteral("所选的串行端口已被其他设备所使用!"), QStringLiteral("系统信息"),
+                MessageIcon::Exclamation);
+    return;
+  }
+  OpenPort(w);
+  if (!WriteCommSetFile(w.ProgramDir(), w.vars.CommNum, w.vars.CommRate)) {
+    ShowMessage(&w, QStringLiteral("串口设置保存失败!"), QStringLiteral("系统提示"),
+                MessageIcon::Exclamation);
+    return;
+  }
+  ShowMessage(&w, QStringLiteral("串口设置保存成功"), QStringLiteral("系统提示"));
+}
