@@ -93,3 +93,17 @@ bool LineIs8N1(const SimModule& sim) {
   if (!LineSettings(sim, t)) return false;
   return (t.c_cflag & CSIZE) == CS8 && !(t.c_cflag & PARENB) && !(t.c_cflag & CSTOPB);
 }
+
+ConnectedWindow::ConnectedWindow() {
+  dir.writeCommSet("3,9600\r\n");
+  w = std::make_unique<frmMain>(dir.path());
+}
+
+std::vector<std::uint8_t> ConnectedWindow::lastRequest() const {
+  const auto frames = module.sim.ReceivedFrames();
+  return frames.empty() ? std::vector<std::uint8_t>{} : frames.back();
+}
+
+bool ConnectedWindow::requestsReach(std::size_t count) {
+  return module.sim.WaitForRequests(count, std::chrono::seconds(3));
+}

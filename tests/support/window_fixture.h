@@ -64,3 +64,17 @@ struct LinkedModule {
 int LineBaudRate(const SimModule& sim);
 // True when the line is 8 data bits, no parity, 1 stop bit.
 bool LineIs8N1(const SimModule& sim);
+
+// A window started against a module on COM3 at 9600 baud, messages recorded.
+struct ConnectedWindow {
+  ConnectedWindow();
+  // The last request frame the module received.
+  std::vector<std::uint8_t> lastRequest() const;
+  // Waits until the module has received `count` requests in all.
+  bool requestsReach(std::size_t count);
+
+  ProgramDir dir;
+  LinkedModule module{dir, 3};
+  MessageRecorder messages;
+  std::unique_ptr<frmMain> w;
+};
