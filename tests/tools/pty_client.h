@@ -1,0 +1,34 @@
+// The tool's end of the simulated line, opened the way a serial port is.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Bytes followed by their CRC-16/MODBUS, low byte first.
+Bytes WithCrc(std::initializer_list<std::uint8_t> bytes);
+
+class PtyClient {
+ public:
+  // Opens the path raw at 9600 8N1; throws std::system_error.
+  explicit PtyClient(const std::string& path);
+  ~PtyClient();
+  PtyClient(const PtyClient&) = delete;
+  PtyClient& operator=(const PtyClient&) = delete;
+
+  int Fd() const { return fd_; }
+  void Send(std::span<const std::uint8_t> bytes);
+  // Whatever arrives until `count` bytes are in or `timeout` has passed.
+  Bytes Receive(std::size_t count,
+                std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
+  // Sends a request and waits for a reply of the given length.
+  Bytes Exchange(std::span<const std::uint8_t> request, std::size_t replyLength);
+
+ private:
+  int fd_ = -1;
+};
