@@ -16,8 +16,10 @@ std::string_view Trim(std::string_view s) {
 
 std::optional<std::int16_t> ParseField(std::string_view field) {
   field = Trim(field);
-  if (!field.empty() && field.front() == '+') field.remove_prefix(1);
-  if (field.empty() || field.front() == '+') return std::nullopt;
+  const bool plus = !field.empty() && field.front() == '+';
+  if (plus) field.remove_prefix(1);
+  // One sign at most: from_chars would take the '-' of "+-3" as the number's own.
+  if (field.empty() || field.front() == '+' || (plus && field.front() == '-')) return std::nullopt;
   int value = 0;
   const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
   if (error != std::errc() || end != field.data() + field.size()) return std::nullopt;

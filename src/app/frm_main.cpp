@@ -9,8 +9,10 @@
 #include "measure/polling.h"
 #include "measure/receive.h"
 #include "measure/single_query.h"
+#include "serial/device_path.h"
 #include "serial/port_selection.h"
 #include "serial/qt_serial_comm.h"
+#include "ui/drop_down_list.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -33,6 +35,8 @@ frmMain::frmMain(QString programDir, std::unique_ptr<SerialComm> serial, QWidget
   setAccessibleDescription(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("TR8640K二氧化碳传感器工具软件"));
   ui = BuildMainForm(this);
+  static_cast<DropDownList*>(ui.Combo1)->beforePopup = [this] { showPortDevices(); };
+  showPortDevices();
   Timer2.setObjectName(QStringLiteral("Timer2"));
   Timer2.setTimerType(Qt::PreciseTimer);
   wireEvents();
@@ -67,6 +71,12 @@ void frmMain::wireEvents() {
           [this] { RunHandler([this] { cmdChangeID_Click(*this); }); });
   connect(&Timer2, &QTimer::timeout, this, &frmMain::onTimer2);
   connect(&MSComm1, &SerialComm::eventPending, this, &frmMain::onCommPending);
+}
+
+void frmMain::showPortDevices() {
+  // Links under ports/ come and go, so the tooltips are worked out afresh.
+  for (int i = 0; i < ui.Combo1->count(); ++i)
+    ui.Combo1->setItemData(i, ResolvePortDevice(programDir_, i + 1), Qt::ToolTipRole);
 }
 
 void frmMain::SelectPortEntry(int index) {

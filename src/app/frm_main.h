@@ -45,6 +45,7 @@ class frmMain : public QWidget {
 
  private:
   void wireEvents();
+  void showPortDevices();
   void onTimer2();
   void onCommPending();
   void schedulePending();

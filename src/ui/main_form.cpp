@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "ui/drop_down_list.h"
 #include "ui/lamp.h"
 
 namespace {
@@ -95,7 +96,7 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& text, Q
 
 QComboBox* List(QWidget* parent, const char* name, const QStringList& entries,
                 const QString& designText, const QString& caption, QRect geometry) {
-  auto* combo = Named(new QComboBox(parent), QLatin1String(name), caption);
+  auto* combo = Named(new DropDownList(parent), QLatin1String(name), caption);
   combo->setEditable(true);
   combo->setInsertPolicy(QComboBox::NoInsert);  // typed text never becomes an entry
   combo->setCompleter(nullptr);                 // nor is it completed into one

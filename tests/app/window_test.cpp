@@ -133,6 +133,15 @@ TEST_F(Window, ListsHoldTheirEntriesInOrder) {
   EXPECT_EQ(rates->itemText(3), "19200");
 }
 
+TEST_F(Window, EachPortEntryShowsTheDeviceItStandsFor) {
+  auto* ports = control<QComboBox>("Combo1");
+  EXPECT_EQ(ports->itemData(7, Qt::ToolTipRole).toString(), "/dev/ttyS7");
+  dir.linkPort(8, "/dev/null");
+  ports->showPopup();
+  EXPECT_EQ(ports->itemData(7, Qt::ToolTipRole).toString(), dir.path() + "/ports/com8");
+  ports->hidePopup();
+}
+
 TEST_F(Window, HiddenControlsAreNeverSeen) {
   w->show();
   for (const char* name :
