@@ -1,9 +1,12 @@
 #include "app/request.h"
 
 #include <QByteArray>
+#include <QLineEdit>
 
 #include "app/frm_main.h"
+#include "measure/lamps.h"
 #include "modbus/hex.h"
+#include "ui/message_box.h"
 
 Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                    std::uint8_t b4, std::uint8_t b5) {
@@ -27,4 +30,22 @@ void PreparePort(SerialComm& port) {
 void SendFrame(SerialComm& port, const Frame& frame) {
   port.Output(QByteArray(reinterpret_cast<const char*>(frame.data()),
                          static_cast<qsizetype>(frame.size())));
+}
+
+void ReportPortClosed(frmMain& w) {
+  ShowMessage(&w, QStringLiteral("打开串口出错，请确定串口是否已被占用"));
+  BringToFront(w.ui.imgNotConnected);
+  w.vars.PortReady = false;
+}
+
+void ShowAndSendConfiguration(frmMain& w, const Frame& frame) {
+  RenderSentLine(w, frame);
+  w.MSComm1.setRThreshold(6);
+  w.ui.txtCommand->setText(w.vars.CmdHex);
+  if (w.MSComm1.PortOpen()) {
+    BringToFront(w.ui.imgConnected);
+    SendFrame(w.MSComm1, frame);
+  } else {
+    BringToFront(w.ui.imgNotConnected);
+  }
 }

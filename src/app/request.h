@@ -20,3 +20,11 @@ void RenderSentLine(frmMain& w, const Frame& frame);
 void PreparePort(SerialComm& port);
 
 void SendFrame(SerialComm& port, const Frame& frame);
+
+// Readings wait for their reply behind the yellow lamp; when the port is found
+// closed first, this says so, shows the red lamp and stops polling from sending.
+void ReportPortClosed(frmMain& w);
+
+// Configuration frames: shown, armed for 6 bytes, and sent under the green
+// lamp at once, as there is no reading to wait for; red, silently, when closed.
+void ShowAndSendConfiguration(frmMain& w, const Frame& frame);

@@ -7,26 +7,7 @@
 #include "app/frm_main.h"
 #include "app/request.h"
 #include "app/text_number.h"
-#include "measure/lamps.h"
 #include "ui/message_box.h"
-
-namespace {
-
-// Configuration frames light the green lamp when they go out: there is no
-// reading to wait for.
-void ShowAndSend(frmMain& w, const Frame& frame) {
-  RenderSentLine(w, frame);
-  w.MSComm1.setRThreshold(6);
-  w.ui.txtCommand->setText(w.vars.CmdHex);
-  if (w.MSComm1.PortOpen()) {
-    BringToFront(w.ui.imgConnected);
-    SendFrame(w.MSComm1, frame);
-  } else {
-    BringToFront(w.ui.imgNotConnected);
-  }
-}
-
-}  // namespace
 
 void cmdReadAdd_Click(frmMain& w) {
   w.ui.txtState->clear();
@@ -34,7 +15,7 @@ void cmdReadAdd_Click(frmMain& w) {
   w.vars.CmdHex.clear();
   PreparePort(w.MSComm1);
   const Frame frame = BuildRequest(w, 0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
-  ShowAndSend(w, frame);
+  ShowAndSendConfiguration(w, frame);
 }
 
 void cmdChangeID_Click(frmMain& w) {
@@ -67,5 +48,5 @@ void cmdChangeID_Click(frmMain& w) {
   const Frame frame = BuildRequest(w, static_cast<std::uint8_t>(oldAddress), 0x06, 0x0B, 0x00, 0x00,
                                    static_cast<std::uint8_t>(newAddress));
   w.vars.RecvThreshold = 6;
-  ShowAndSend(w, frame);
+  ShowAndSendConfiguration(w, frame);
 }

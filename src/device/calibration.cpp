@@ -8,7 +8,6 @@
 #include "app/text_number.h"
 #include "device/parameter_encoding.h"
 #include "measure/lamps.h"
-#include "measure/single_query.h"
 #include "modbus/number.h"
 #include "ui/message_box.h"
 
@@ -17,9 +16,7 @@ void cmdREAD_Click(frmMain& w, int i) {
   w.ui.txtState->clear();
   w.vars.ParamIndex = static_cast<qint16>(i);
   if (!w.MSComm1.PortOpen()) {
-    ShowMessage(&w, QString::fromUtf8(kPortClosedMessage));
-    BringToFront(w.ui.imgNotConnected);
-    w.vars.PortReady = false;
+    ReportPortClosed(w);
     return;
   }
   BringToFront(w.ui.ImgYellow);
@@ -68,13 +65,5 @@ void cmdSet_Click(frmMain& w, int i) {
                                    static_cast<std::uint8_t>(*value >> 8),
                                    static_cast<std::uint8_t>(*value & 0xFF));
   w.vars.RecvThreshold = 6;
-  RenderSentLine(w, frame);
-  w.MSComm1.setRThreshold(w.vars.RecvThreshold);
-  w.ui.txtCommand->setText(w.vars.CmdHex);
-  if (w.MSComm1.PortOpen()) {
-    BringToFront(w.ui.imgConnected);
-    SendFrame(w.MSComm1, frame);
-  } else {
-    BringToFront(w.ui.imgNotConnected);
-  }
+  ShowAndSendConfiguration(w, frame);
 }

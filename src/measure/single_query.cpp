@@ -11,8 +11,6 @@
 #include "modbus/number.h"
 #include "ui/message_box.h"
 
-const char* const kPortClosedMessage = "打开串口出错，请确定串口是否已被占用";
-
 namespace {
 
 struct QuerySettings {
@@ -57,9 +55,7 @@ void comDoOnce_Click(frmMain& w) {
   w.ui.txtState->clear();
 
   if (!w.MSComm1.PortOpen()) {
-    ShowMessage(&w, QString::fromUtf8(kPortClosedMessage));
-    BringToFront(w.ui.imgNotConnected);
-    w.vars.PortReady = false;
+    ReportPortClosed(w);
     return;
   }
   BringToFront(w.ui.ImgYellow);

@@ -4,6 +4,3 @@ class frmMain;
 
 // "单次": one read of the query settings' registers; also every poll.
 void comDoOnce_Click(frmMain& w);
-
-// The message every sender shows when it finds the port closed.
-extern const char* const kPortClosedMessage;

@@ -53,11 +53,11 @@ struct ReplyContext {
 };
 
 struct ReplyEffect {
-  std::string receivedLine;               // always set
-  std::vector<BoxText> readings;          // txtValue(index), index 0-3 only
-  std::optional<BoxText> parameter;       // txtsetValue(index), index 0-2 only
-  std::optional<std::string> address;     // txtSetID(0) and txtStationID
-  bool answered = true;                   // false: a read reply failed its checks
+  std::string receivedLine;            // always set
+  std::vector<BoxText> readings;       // txtValue(index), index 0-3 only
+  std::optional<BoxText> parameter;    // txtsetValue(index), index 0-2 only
+  std::optional<std::string> address;  // txtSetID(0) and txtStationID
+  bool answered = true;                // false: a read reply failed its checks
 };
 
 // Everything one data-received event does to the display. Kinds 1 and 2 are
