@@ -32,6 +32,7 @@ frmMain::frmMain(QString programDir, std::unique_ptr<SerialComm> serial, QWidget
       MSComm1(*port),
       programDir_(std::move(programDir)) {
   setObjectName(QStringLiteral("frmMain"));
+  MSComm1.setObjectName(QStringLiteral("MSComm1"));
   setAccessibleDescription(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("TR8640K二氧化碳传感器工具软件"));
   ui = BuildMainForm(this);

@@ -176,6 +176,7 @@ TEST_F(Window, PollingClockIsPresentButIdle) {
   EXPECT_EQ(w->findChild<QTimer*>(QStringLiteral("Timer2")), nullptr)
       << "the timer is a member object, not a child widget";
   EXPECT_EQ(w->Timer2.objectName(), "Timer2");
+  EXPECT_EQ(w->MSComm1.objectName(), "MSComm1");
 }
 
 TEST_F(Window, ContactNoticeNamesNobody) {
