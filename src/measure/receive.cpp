@@ -13,9 +13,12 @@ namespace {
 
 void ShowReading(QLineEdit* box, const std::string& text) {
   box->setText(QString::fromStdString(text));
-  QPalette palette = box->palette();
-  palette.setColor(QPalette::Text, Qt::black);
-  box->setPalette(palette);
+  // A palette change repaints the box and its children: only when it changes.
+  if (box->palette().color(QPalette::Text) != Qt::black) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+  }
 }
 
 void Apply(frmMain& w, const ReplyEffect& effect) {

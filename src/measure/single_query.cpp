@@ -52,13 +52,12 @@ void comDoOnce_Click(frmMain& w) {
   w.vars.CmdHex.clear();
   const auto settings = CheckSettings(w);
   if (!settings) return;
-  w.ui.txtState->clear();
 
   if (!w.MSComm1.PortOpen()) {
+    w.ui.txtState->clear();
     ReportPortClosed(w);
     return;
   }
-  BringToFront(w.ui.ImgYellow);
   PreparePort(w.MSComm1);
 
   // A value that does not fit a byte goes out as 0, and the threshold follows
@@ -74,6 +73,11 @@ void comDoOnce_Click(frmMain& w) {
   w.vars.CmdKind = kKindMeasure;
   w.vars.LastRead = {station, function, count};
   SendFrame(w.MSComm1, frame);
+
+  // The window is repainted only after this handler returns, so updating it
+  // after the frame is on its way looks the same and costs the reply nothing.
+  w.ui.txtState->clear();
+  BringToFront(w.ui.ImgYellow);
   RenderSentLine(w, frame);
   w.ui.txtCommand->setText(w.vars.CmdHex);
 }

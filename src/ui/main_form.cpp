@@ -229,6 +229,10 @@ void BuildStatus(FormControls& ui, QWidget* w) {
   ui.Line1->setGeometry(128, 20, 12, 24);
   ui.lblCounter = Label(f, QStringLiteral("lblCounter"), QStringLiteral("0"), {144, 22, 80, 20});
   ui.lblCounter->setToolTip(QStringLiteral("测试统计"));
+  // Opaque, so a new count or lamp repaints itself and not the whole group.
+  for (QWidget* often :
+       {ui.Picture2, static_cast<QWidget*>(ui.lblErrCounter), static_cast<QWidget*>(ui.lblCounter)})
+    Grey(often);
 }
 
 void BuildParameters(FormControls& ui, QWidget* w) {
