@@ -7,6 +7,7 @@
 #include "measure/lamps.h"
 #include "modbus/hex.h"
 #include "ui/message_box.h"
+#include "ui/show_text.h"
 
 Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                    std::uint8_t b4, std::uint8_t b5) {
@@ -41,7 +42,7 @@ void ReportPortClosed(frmMain& w) {
 void ShowAndSendConfiguration(frmMain& w, const Frame& frame) {
   RenderSentLine(w, frame);
   w.MSComm1.setRThreshold(6);
-  w.ui.txtCommand->setText(w.vars.CmdHex);
+  ShowText(w.ui.txtCommand, w.vars.CmdHex);
   if (w.MSComm1.PortOpen()) {
     BringToFront(w.ui.imgConnected);
     SendFrame(w.MSComm1, frame);

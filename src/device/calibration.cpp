@@ -10,6 +10,7 @@
 #include "measure/lamps.h"
 #include "modbus/number.h"
 #include "ui/message_box.h"
+#include "ui/show_text.h"
 
 void cmdREAD_Click(frmMain& w, int i) {
   w.vars.CmdHex.clear();
@@ -38,7 +39,7 @@ void cmdREAD_Click(frmMain& w, int i) {
   w.vars.LastRead = {stationByte, functionByte, 1};
   SendFrame(w.MSComm1, frame);
   RenderSentLine(w, frame);
-  w.ui.txtCommand->setText(w.vars.CmdHex);
+  ShowText(w.ui.txtCommand, w.vars.CmdHex);
 }
 
 void cmdSet_Click(frmMain& w, int i) {

@@ -8,11 +8,12 @@
 #include "app/frm_main.h"
 #include "app/text_number.h"
 #include "measure/lamps.h"
+#include "ui/show_text.h"
 
 namespace {
 
 void ShowReading(QLineEdit* box, const std::string& text) {
-  box->setText(QString::fromStdString(text));
+  ShowText(box, QString::fromStdString(text));
   // A palette change repaints the box and its children: only when it changes.
   if (box->palette().color(QPalette::Text) != Qt::black) {
     QPalette palette = box->palette();
@@ -26,12 +27,12 @@ void Apply(frmMain& w, const ReplyEffect& effect) {
   for (const BoxText& reading : effect.readings)
     ShowReading(w.ui.txtValue[reading.index], reading.text);
   if (effect.parameter)
-    w.ui.txtsetValue[effect.parameter->index]->setText(
-        QString::fromStdString(effect.parameter->text));
+    ShowText(w.ui.txtsetValue[effect.parameter->index],
+             QString::fromStdString(effect.parameter->text));
   if (effect.address) {
     const QString address = QString::fromStdString(*effect.address);
-    w.ui.txtSetID[0]->setText(address);
-    w.ui.txtStationID->setText(address);
+    ShowText(w.ui.txtSetID[0], address);
+    ShowText(w.ui.txtStationID, address);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "measure/lamps.h"
 #include "modbus/number.h"
 #include "ui/message_box.h"
+#include "ui/show_text.h"
 
 namespace {
 
@@ -79,5 +80,5 @@ void comDoOnce_Click(frmMain& w) {
   w.ui.txtState->clear();
   BringToFront(w.ui.ImgYellow);
   RenderSentLine(w, frame);
-  w.ui.txtCommand->setText(w.vars.CmdHex);
+  ShowText(w.ui.txtCommand, w.vars.CmdHex);
 }
