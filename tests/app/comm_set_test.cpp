@@ -38,6 +38,8 @@ TEST(CommSetFormat, ReadsWhatTheFileHolds) {
       {"3x,9600", false, std::nullopt, std::nullopt},
       {"3,96 00", false, 3, std::nullopt},
       {"0x3,9600", false, std::nullopt, std::nullopt},
+      {"+-3,9600", false, std::nullopt, std::nullopt},  // one sign at most
+      {"+3,+9600", true, 3, 9600},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.bytes);
