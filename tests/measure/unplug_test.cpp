@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdio>
 
 #include "window_fixture.h"
 
@@ -46,6 +48,10 @@ TEST(Unplug, PortClosesOnceAndPollingResumesWhenTheDeviceIsBack) {
   EXPECT_GT(w.ui.lblCounter->text().toInt(), polls.toInt());
   EXPECT_EQ(c.messages.messages().size(), 1u);
   w.ui.cmdStopOnce->click();
+  std::printf(
+      "hang-up: %zu port events before it, %lld for it; polls %s when the port closed, %s now\n",
+      events - 1, static_cast<long long>(hangUps), qPrintable(polls),
+      qPrintable(w.ui.lblCounter->text()));
 }
 
 }  // namespace
