@@ -20,31 +20,30 @@ struct QuerySettings {
 
 // The first failing check shows its message; nothing is read further.
 std::optional<QuerySettings> CheckSettings(frmMain& w) {
-  const auto station = NumberIn(w.ui.txtStationID);
-  if (!station) {
-    ShowMessage(&w, QStringLiteral("你输入的设备地址格式有误!"));
-    return std::nullopt;
+  const struct {
+    QLineEdit* box;
+    const char* message;
+  } checks[] = {
+      {w.ui.txtStationID, "你输入的设备地址格式有误!"},
+      {w.ui.txtFunID, "你输入的功能码格式有误!"},
+      {w.ui.txtDataLength, "你输入的数据长度格式有误!"},
+      {w.ui.txtStartID, "你输入的起始地址格式有误!"},
+  };
+  double values[4];
+  for (int i = 0; i < 4; ++i) {
+    const auto value = NumberIn(checks[i].box);
+    if (!value) {
+      ShowMessage(&w, QString::fromUtf8(checks[i].message));
+      return std::nullopt;
+    }
+    values[i] = *value;
   }
-  const auto function = NumberIn(w.ui.txtFunID);
-  if (!function) {
-    ShowMessage(&w, QStringLiteral("你输入的功能码格式有误!"));
-    return std::nullopt;
-  }
-  const auto count = NumberIn(w.ui.txtDataLength);
-  if (!count) {
-    ShowMessage(&w, QStringLiteral("你输入的数据长度格式有误!"));
-    return std::nullopt;
-  }
-  const auto start = NumberIn(w.ui.txtStartID);
-  if (!start) {
-    ShowMessage(&w, QStringLiteral("你输入的起始地址格式有误!"));
-    return std::nullopt;
-  }
-  if (std::floor(*count) > 7) {
+  const QuerySettings settings{values[0], values[1], values[3], values[2]};
+  if (std::floor(settings.count) > 7) {
     ShowMessage(&w, QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!"));
     return std::nullopt;
   }
-  return QuerySettings{*station, *function, *start, *count};
+  return settings;
 }
 
 }  // namespace

@@ -12,9 +12,17 @@ void CloseIfOpen(SerialComm& port) {
   if (port.PortOpen()) port.setPortOpen(false);
 }
 
-void ApplyPortNumber(frmMain& w) {
+// Both handlers start alike: the port closed, then the chosen entry's number
+// applied; false when no entry is chosen.
+bool ApplyChosenPort(frmMain& w) {
+  CloseIfOpen(w.MSComm1);
+  if (w.ui.Combo1->currentIndex() < 0) {
+    ShowMessage(&w, QStringLiteral("请选择端口"));
+    return false;
+  }
   w.MSComm1.setCommPort(static_cast<qint16>(w.ui.Combo1->currentIndex() + 1));
   w.vars.CommNum = w.MSComm1.CommPort();
+  return true;
 }
 
 // A failing open is not reported here: the next request finds the port closed.
@@ -34,12 +42,7 @@ void OpenOnComm(SerialComm& port) {
 }
 
 void Combo1_Click(frmMain& w) {
-  CloseIfOpen(w.MSComm1);
-  if (w.ui.Combo1->currentIndex() < 0) {
-    ShowMessage(&w, QStringLiteral("请选择端口"));
-    return;
-  }
-  ApplyPortNumber(w);
+  if (!ApplyChosenPort(w)) return;
   // The rate held from start-up or the last save; the rate list is not consulted.
   w.MSComm1.setSettings(LineSettingsText(w.vars.CommRate));
   if (w.MSComm1.PortOpen()) return;
@@ -47,12 +50,7 @@ void Combo1_Click(frmMain& w) {
 }
 
 void cmdCom_Click(frmMain& w) {
-  CloseIfOpen(w.MSComm1);
-  if (w.ui.Combo1->currentIndex() < 0) {
-    ShowMessage(&w, QStringLiteral("请选择端口"));
-    return;
-  }
-  ApplyPortNumber(w);
+  if (!ApplyChosenPort(w)) return;
   const int rateEntry = w.ui.Combo2->currentIndex();
   w.vars.CommRate =
       static_cast<qint16>(w.ui.Combo2->itemText(rateEntry < 0 ? 0 : rateEntry).toInt());
