@@ -28,6 +28,11 @@ void PreparePort(SerialComm& port) {
   port.setRThreshold(0);
 }
 
+void PreparePort(frmMain& w) {
+  w.vars.AddressReplySoFar.clear();
+  PreparePort(w.MSComm1);
+}
+
 void SendFrame(SerialComm& port, const Frame& frame) {
   port.Output(QByteArray(reinterpret_cast<const char*>(frame.data()),
                          static_cast<qsizetype>(frame.size())));

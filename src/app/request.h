@@ -19,6 +19,10 @@ void RenderSentLine(frmMain& w, const Frame& frame);
 // Receive events off and unread input discarded, before a frame is built.
 void PreparePort(SerialComm& port);
 
+// The same, and an address reply still being collected is dropped with the
+// input: it belongs to the request before.
+void PreparePort(frmMain& w);
+
 void SendFrame(SerialComm& port, const Frame& frame);
 
 // Readings wait for their reply behind the yellow lamp; when the port is found

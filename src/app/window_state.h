@@ -3,7 +3,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "modbus/reply.h"
 
@@ -21,4 +23,9 @@ struct WindowState {
   // What the last read request asked for, so its reply is checked against the
   // request and not against what has been typed since.
   ReadRequest LastRead;
+  // Which address request went out last and its frame, for the same reason.
+  AddressRequest LastAddress;
+  // The bytes so far of an address reply that may still be arriving in pieces;
+  // empty otherwise.
+  std::vector<std::uint8_t> AddressReplySoFar;
 };

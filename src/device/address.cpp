@@ -13,8 +13,9 @@ void cmdReadAdd_Click(frmMain& w) {
   w.ui.txtState->clear();
   w.vars.CmdKind = kKindAddress;
   w.vars.CmdHex.clear();
-  PreparePort(w.MSComm1);
+  PreparePort(w);
   const Frame frame = BuildRequest(w, 0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+  w.vars.LastAddress = {AddressQuery::kRead, frame};
   ShowAndSendConfiguration(w, frame);
 }
 
@@ -44,9 +45,10 @@ void cmdChangeID_Click(frmMain& w) {
   }
   w.vars.CmdKind = kKindAddress;
   w.ui.txtState->clear();
-  PreparePort(w.MSComm1);
+  PreparePort(w);
   const Frame frame = BuildRequest(w, static_cast<std::uint8_t>(oldAddress), 0x06, 0x0B, 0x00, 0x00,
                                    static_cast<std::uint8_t>(newAddress));
+  w.vars.LastAddress = {AddressQuery::kChange, frame};
   w.vars.RecvThreshold = 6;
   ShowAndSendConfiguration(w, frame);
 }

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <cstddef>
+#include <string_view>
 
 #include "app/frm_main.h"
 #include "app/request.h"
@@ -21,7 +23,7 @@ void cmdREAD_Click(frmMain& w, int i) {
     return;
   }
   BringToFront(w.ui.ImgYellow);
-  PreparePort(w.MSComm1);
+  PreparePort(w);
 
   // A read to a station that does not fit a byte goes to station 0: a
   // broadcast read changes nothing on the bus.
@@ -49,10 +51,15 @@ void cmdSet_Click(frmMain& w, int i) {
     ShowMessage(&w, QStringLiteral("你输入的值有误!"));
     return;
   }
-  // A station that does not fit a byte would go out as 0, the broadcast
-  // address, and recalibrate every module on the bus.
-  const auto station = NumberIn(w.ui.txtStationID);
-  const auto stationByte = station ? FloorToByte(*station) : std::nullopt;
+  // Station 0 is the broadcast address: the write would recalibrate every
+  // module on the bus. Only a zero typed as one goes there, not a station that
+  // does not fit a byte nor a value that merely floors to 0 ("0.5", "-0").
+  const QByteArray stationText = w.ui.txtStationID->text().toUtf8();
+  const std::string_view stationView(stationText.constData(),
+                                     static_cast<std::size_t>(stationText.size()));
+  const auto station = ParseNumber(stationView);
+  auto stationByte = station ? FloorToByte(*station) : std::nullopt;
+  if (stationByte == 0 && !IsPlainZero(stationView)) stationByte.reset();
   if (!stationByte) {
     ShowMessage(&w, QStringLiteral("你输入的设备地址格式有误!"));
     return;
@@ -61,7 +68,7 @@ void cmdSet_Click(frmMain& w, int i) {
   w.vars.CmdKind = kKindParamWrite;
   w.vars.CmdHex.clear();
   w.ui.txtState->clear();
-  PreparePort(w.MSComm1);
+  PreparePort(w);
   const Frame frame = BuildRequest(w, *stationByte, 0x06, 0x0A, static_cast<std::uint8_t>(4 + i),
                                    static_cast<std::uint8_t>(*value >> 8),
                                    static_cast<std::uint8_t>(*value & 0xFF));

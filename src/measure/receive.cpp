@@ -3,7 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "app/frm_main.h"
 #include "app/text_number.h"
@@ -44,17 +47,35 @@ void MSComm1_OnComm(frmMain& w) {
   if (w.MSComm1.CommEvent() != comEvReceive) return;
 
   const QByteArray input = w.MSComm1.Input();
-  w.MSComm1.setInBufferCount(0);
-  const std::span<const std::uint8_t> bytes(
-      reinterpret_cast<const std::uint8_t*>(input.constData()),
-      static_cast<std::size_t>(input.size()));
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.constData()),
+                                      static_cast<std::size_t>(input.size()));
+  // The port raises its event at 6 bytes, but an address reply may be longer:
+  // it is decoded as a whole from the pieces collected so far.
+  std::vector<std::uint8_t>& collected = w.vars.AddressReplySoFar;
+  const bool address = w.vars.CmdKind == kKindAddress;
+  if (address) {
+    collected.insert(collected.end(), bytes.begin(), bytes.end());
+    bytes = collected;
+  } else {
+    collected.clear();  // a request of another kind went out since
+  }
 
   ReplyContext context;
   context.cmdKind = w.vars.CmdKind;
   context.paramIndex = w.vars.ParamIndex;
   context.request = w.vars.LastRead;
+  context.address = w.vars.LastAddress;
   if (context.cmdKind == kKindMeasure) context.start = NumberIn(w.ui.txtStartID);
   const ReplyEffect effect = DecodeReply(context, bytes);
+
+  if (effect.incomplete) {
+    // The rest may be waiting already: discarding input now would lose it.
+    w.MSComm1.setRThreshold(1);
+  } else {
+    collected.clear();
+    w.MSComm1.setInBufferCount(0);
+    if (address) w.MSComm1.setRThreshold(6);
+  }
   Apply(w, effect);
   // A reply that fails its checks leaves the request unanswered: the lamp stays.
   if (effect.answered) BringToFront(w.ui.imgConnected);

@@ -106,6 +106,18 @@ std::optional<double> ParseNumber(std::string_view text) {
   return number->negative ? -magnitude : magnitude;
 }
 
+bool IsPlainZero(std::string_view text) {
+  text = TrimBlanks(text);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view("0") : text.substr(point + 1);
+  const auto allZeros = [](std::string_view digits) {
+    return !digits.empty() && digits.find_first_not_of('0') == std::string_view::npos;
+  };
+  return allZeros(whole) && allZeros(fraction);
+}
+
 std::optional<std::uint8_t> FloorToByte(double v) {
   const double floored = std::floor(v);
   // Written so NaN fails the test too.

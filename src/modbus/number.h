@@ -14,6 +14,12 @@
 // nan, inf and values that overflow a double are not numbers.
 std::optional<double> ParseNumber(std::string_view text);
 
+// True when text, blanks aside, is zero written as such: one or more 0 digits,
+// optionally followed by a point and one or more 0 digits ("0", "00", " 0 ",
+// "0.0"). A sign, an exponent or a fraction ("-0", "0e1", "0.5") is not, though
+// each comes to 0 as well.
+bool IsPlainZero(std::string_view text);
+
 // Largest whole number not above v, as a byte; nothing when it does not fit 0-255.
 std::optional<std::uint8_t> FloorToByte(double v);
 

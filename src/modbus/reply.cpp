@@ -1,5 +1,6 @@
 #include "modbus/reply.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -45,12 +46,54 @@ std::optional<BoxText> DecodeParameter(const ReplyContext& context,
   return BoxText{index, FormatParameter(index, Register(bytes, 3))};
 }
 
-std::optional<std::string> DecodeAddress(std::span<const std::uint8_t> bytes) {
-  const bool isAddressChangeEcho =
-      bytes.size() >= 6 && bytes[1] == 0x06 && bytes[2] == 0x0B && bytes[3] == 0x00;
-  if (isAddressChangeEcho) return std::to_string(bytes[5]);
-  if (bytes.size() >= 4) return std::to_string(bytes[3]);
-  return std::nullopt;
+bool EndsWithItsCrc(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 2) return false;
+  const std::uint16_t crc = Crc16Value(bytes.first(bytes.size() - 2));
+  return bytes[bytes.size() - 2] == (crc & 0xFFU) && bytes[bytes.size() - 1] == (crc >> 8);
+}
+
+enum class AddressReply { kCounts, kIncomplete, kRefused };
+
+constexpr std::uint8_t kAddressQueryFunction = 0x25;
+// Byte 3, the address, has to come before the two CRC bytes.
+constexpr std::size_t kShortestAddressRead = 6;
+constexpr std::size_t kAddressReadByte = 3;
+constexpr std::size_t kAddressChangeByte = 5;
+
+AddressReply CheckAddressRead(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= 2 && bytes[1] != kAddressQueryFunction) return AddressReply::kRefused;
+  if (bytes.size() >= kShortestAddressRead && EndsWithItsCrc(bytes)) return AddressReply::kCounts;
+  return bytes.size() < kAddressReplyLimit ? AddressReply::kIncomplete : AddressReply::kRefused;
+}
+
+// The module answers a change with a copy of the request: bytes that differ
+// from the frame sent never become one.
+AddressReply CheckAddressChange(std::span<const std::uint8_t> bytes, const Frame& sent) {
+  if (bytes.size() > sent.size() || !std::equal(bytes.begin(), bytes.end(), sent.begin())) {
+    return AddressReply::kRefused;
+  }
+  return bytes.size() == sent.size() ? AddressReply::kCounts : AddressReply::kIncomplete;
+}
+
+void DecodeAddress(const AddressRequest& request, std::span<const std::uint8_t> bytes,
+                   ReplyEffect& effect) {
+  AddressReply reply = AddressReply::kRefused;
+  std::size_t addressByte = 0;
+  switch (request.query) {
+    case AddressQuery::kRead:
+      reply = CheckAddressRead(bytes);
+      addressByte = kAddressReadByte;
+      break;
+    case AddressQuery::kChange:
+      reply = CheckAddressChange(bytes, request.frame);
+      addressByte = kAddressChangeByte;
+      break;
+    case AddressQuery::kNone:
+      break;
+  }
+  effect.answered = reply == AddressReply::kCounts;
+  effect.incomplete = reply == AddressReply::kIncomplete;
+  if (effect.answered) effect.address = std::to_string(bytes[addressByte]);
 }
 
 }  // namespace
@@ -61,8 +104,7 @@ bool IsValidReadReply(std::span<const std::uint8_t> reply, const ReadRequest& re
   if (reply.size() != byteCount + kReadReplyOverhead) return false;
   if (byteCount != 2U * request.count) return false;
   if (reply[0] != request.station || reply[1] != request.function) return false;
-  const std::uint16_t crc = Crc16Value(reply.first(reply.size() - 2));
-  return reply[reply.size() - 2] == (crc & 0xFFU) && reply[reply.size() - 1] == (crc >> 8);
+  return EndsWithItsCrc(reply);
 }
 
 int MeasurementBoxOffset(std::optional<double> start) {
@@ -109,7 +151,7 @@ ReplyEffect DecodeReply(const ReplyContext& context, std::span<const std::uint8_
       effect.parameter = DecodeParameter(context, bytes);
       break;
     case kKindAddress:
-      effect.address = DecodeAddress(bytes);
+      DecodeAddress(context.address, bytes, effect);
       break;
     default:
       break;

@@ -2,11 +2,14 @@
 // Pure: the receive handler applies the result to the window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "modbus/frame.h"
 
 // Request kinds held in CmdKind.
 enum : std::int16_t {
@@ -24,6 +27,20 @@ struct ReadRequest {
   std::uint8_t function = 0;
   std::uint8_t count = 0;  // registers asked for, as sent
 };
+
+// Which of the two address requests (kind 5) went out: their replies differ.
+enum class AddressQuery : std::uint8_t { kNone, kRead, kChange };
+
+// The address request sent last, stored when it was sent, so its reply is
+// checked against the frame that went out.
+struct AddressRequest {
+  AddressQuery query = AddressQuery::kNone;
+  Frame frame{};
+};
+
+// An address reply may come in pieces; bytes that have made none by this many
+// never will.
+inline constexpr std::size_t kAddressReplyLimit = 32;
 
 // A reply to a read: exactly byte count + 5 bytes, byte count = 2 x registers
 // asked for, same station and function (an exception reply fails), CRC right.
@@ -50,6 +67,7 @@ struct ReplyContext {
   std::int16_t paramIndex = 0;
   std::optional<double> start;  // txtStartID read as a number
   ReadRequest request;          // the last read request sent (kinds 1, 2)
+  AddressRequest address;       // the last address request sent (kind 5)
 };
 
 struct ReplyEffect {
@@ -57,11 +75,17 @@ struct ReplyEffect {
   std::vector<BoxText> readings;       // txtValue(index), index 0-3 only
   std::optional<BoxText> parameter;    // txtsetValue(index), index 0-2 only
   std::optional<std::string> address;  // txtSetID(0) and txtStationID
-  bool answered = true;                // false: a read reply failed its checks
+  bool answered = true;                // false: the reply does not count (yet)
+  // Kind 5 only: not a reply yet, but the start of one; the bytes are kept and
+  // the rest waited for.
+  bool incomplete = false;
 };
 
 // Everything one data-received event does to the display. Kinds 1 and 2 are
-// decoded only when IsValidReadReply holds; kind 5 is not validated: an echo of
-// an address change (function 0x06, register 0x0B00) gives byte 5, any other
-// reply byte 3; other kinds decode nothing.
+// decoded only when IsValidReadReply holds. Kind 5 is given every byte of the
+// reply collected so far: after an address read it counts when byte 1 is 0x25
+// and it ends in the CRC of the bytes before it, and gives byte 3; after an
+// address change it counts when it is exactly the frame sent, and gives byte 5.
+// Until then it is incomplete while it can still become such a reply and has
+// fewer than kAddressReplyLimit bytes. Other kinds decode nothing.
 ReplyEffect DecodeReply(const ReplyContext& context, std::span<const std::uint8_t> bytes);

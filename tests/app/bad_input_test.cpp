@@ -27,12 +27,16 @@ const QStringList kNotNumbers = {
     QString(10000, 'a'),
 };
 const QStringList kNumbers = {"+3", " 3 ", "3.", ".5", "-0", "2.5e0"};
+// A write's station below 1 must be typed as a plain zero to broadcast: ".5"
+// and "-0" are refused there like texts that are no number.
+const QStringList kWriteStationNumbers = {"+3", " 3 ", "3.", "2.5e0", "0", " 0.0 "};
 
 struct Box {
   const char* name;
   QLineEdit* (*box)(frmMain&);
   QPushButton* (*button)(frmMain&);
   const char* notANumber;  // the message for a text that is no number
+  const QStringList* numbers = &kNumbers;
 };
 
 const Box kBoxes[] = {
@@ -52,7 +56,7 @@ const Box kBoxes[] = {
     {"offset", [](frmMain& w) { return w.ui.txtsetValue[1]; },
      [](frmMain& w) { return w.ui.cmdSet[1]; }, "你输入的值有误!"},
     {"station of a write", [](frmMain& w) { return w.ui.txtStationID; },
-     [](frmMain& w) { return w.ui.cmdSet[1]; }, "你输入的设备地址格式有误!"},
+     [](frmMain& w) { return w.ui.cmdSet[1]; }, "你输入的设备地址格式有误!", &kWriteStationNumbers},
     {"old address", [](frmMain& w) { return w.ui.txtSetID[0]; },
      [](frmMain& w) { return w.ui.cmdChangeID; }, "你输入的原设备地址格式有误!"},
     {"new address", [](frmMain& w) { return w.ui.txtSetID[1]; },
@@ -71,7 +75,7 @@ TEST(BadInput, EveryBoxRefusesWhatIsNoNumberWithItsOwnMessage) {
       b.button(w)->click();
       EXPECT_EQ(c.messages.texts(), QStringList{QString::fromUtf8(b.notANumber)});
     }
-    for (const QString& text : kNumbers) {
+    for (const QString& text : *b.numbers) {
       SCOPED_TRACE(testing::Message() << b.name << ": \"" << text.toStdString() << "\"");
       c.messages.clear();
       b.box(w)->setText(text);

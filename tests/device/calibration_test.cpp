@@ -130,6 +130,44 @@ TEST_F(Calibration, RefusedWritesSendNothingAndChangeNothing) {
   EXPECT_EQ(module.sim.Stats().requests, 0u);
 }
 
+// Station 0 reaches every module on the bus: a write goes there only when the
+// station is zero written as zero, not a typo that floors to it.
+TEST_F(Calibration, OnlyAZeroTypedAsZeroBroadcastsAWrite) {
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  const struct {
+    const char* station;
+    bool sent;
+  } kCases[] = {
+      {"0", true},    {"00", true},      {" 0 ", true}, {"0.0", true},
+      {"0.5", false}, {"0.99", false},   {"-0", false}, {"+0", false},
+      {"0e0", false}, {"1e-999", false}, {"0.", false}, {"-0.5", false},
+  };
+  std::size_t broadcasts = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.station);
+    messages.clear();
+    w->ui.txtCommand->setText("kept");
+    QTest::mouseClick(w->ui.txtStationID, Qt::LeftButton);
+    QTest::keyClick(w->ui.txtStationID, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->ui.txtStationID, QString::fromUtf8(c.station));
+    ASSERT_EQ(w->ui.txtStationID->text(), QString::fromUtf8(c.station));
+    QTest::mouseClick(w->ui.cmdSet[1], Qt::LeftButton);
+    if (c.sent) {
+      ++broadcasts;
+      EXPECT_TRUE(messages.messages().empty());
+      EXPECT_TRUE(sent().startsWith("00 06 0A 05 ")) << sent().toStdString();
+    } else {
+      EXPECT_EQ(messages.texts(), QStringList{"你输入的设备地址格式有误!"});
+      EXPECT_EQ(sent(), "kept");
+    }
+  }
+  ASSERT_TRUE(requestsReach(broadcasts));
+  QTest::qWait(50);
+  EXPECT_EQ(module.sim.Stats().requests, broadcasts);
+  for (const auto& frame : module.sim.ReceivedFrames()) EXPECT_EQ(frame[0], 0x00);
+}
+
 TEST_F(Calibration, StationZeroTypedOnPurposeIsSent) {
   w->ui.txtStationID->setText("0");
   w->ui.cmdSet[1]->click();

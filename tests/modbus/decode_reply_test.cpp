@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "modbus/frame.h"
 #include "modbus/hex.h"
 #include "reply_bytes.h"
 
@@ -139,29 +141,106 @@ TEST(DecodeParamReadTest, ReplyWithoutRegistersGivesNoValue) {
   EXPECT_FALSE(effect.parameter.has_value());
 }
 
-TEST(DecodeAddressTest, TakesTheAddressFromTheReply) {
+ReplyContext AddressContext(AddressQuery query, const Frame& sent) {
+  ReplyContext context;
+  context.cmdKind = kKindAddress;
+  context.address = AddressRequest{query, sent};
+  return context;
+}
+
+enum class Outcome { kCounts, kIncomplete, kRefused };
+
+Bytes Head(const Bytes& bytes, std::size_t n) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+Bytes Damaged(Bytes bytes, std::size_t at) {
+  bytes[at] ^= 0x02;
+  return bytes;
+}
+
+Bytes PaddedTo(Bytes bytes, std::size_t size) {
+  bytes.resize(size, 0x00);
+  return bytes;
+}
+
+Bytes Joined(const Bytes& first, const Bytes& second) {
+  Bytes bytes;
+  bytes.reserve(first.size() + second.size());
+  bytes.insert(bytes.end(), first.begin(), first.end());
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  return bytes;
+}
+
+// What a kind-5 reply counts as, given every byte collected so far.
+TEST(DecodeAddressTest, ChecksTheReplyAgainstTheRequestSent) {
+  constexpr AddressQuery kRead = AddressQuery::kRead;
+  constexpr AddressQuery kChange = AddressQuery::kChange;
+  constexpr Outcome kCounts = Outcome::kCounts;
+  constexpr Outcome kIncomplete = Outcome::kIncomplete;
+  constexpr Outcome kRefused = Outcome::kRefused;
+  const Frame readSent = MakeFrame(0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+  const Frame changeSent = MakeFrame(0x01, 0x06, 0x0B, 0x00, 0x00, 0x02);
+  const Frame otherChange = MakeFrame(0x01, 0x06, 0x0B, 0x00, 0x00, 0x03);
+  const Bytes readReply = WithCrc({0xFA, 0x25, 0x02, 0x11, 0x00});
+  const Bytes echo(changeSent.begin(), changeSent.end());
+  const Bytes otherEcho(otherChange.begin(), otherChange.end());
+  const Bytes writeEcho = {0x01, 0x06, 0x0A, 0x04, 0x27, 0x10, 0xD1, 0xEF};
   const struct {
     const char* what;
-    Bytes reply;
+    AddressQuery query;
+    Bytes bytes;
+    Outcome outcome;
     std::optional<std::string> address;
   } kCases[] = {
-      {"address read reply", WithCrc({0xFA, 0x25, 0x02, 0x11, 0x00}), "17"},
-      {"address change echo", {0x01, 0x06, 0x0B, 0x00, 0x00, 0x02, 0x0A, 0x2F}, "2"},
-      {"echo of another register", {0x01, 0x06, 0x0A, 0x04, 0x27, 0x10, 0xD1, 0xEF}, "4"},
-      {"echo of register 0x0B01", WithCrc({0x01, 0x06, 0x0B, 0x01, 0x00, 0x02}), "1"},
-      {"largest address", {0x01, 0x25, 0x02, 0xFF}, "255"},
-      {"echo cut short", {0x01, 0x06, 0x0B, 0x00, 0x00}, "0"},
-      {"three bytes", {0x01, 0x25, 0x02}, std::nullopt},
+      {"read: the module's reply", kRead, readReply, kCounts, "17"},
+      {"read: largest address", kRead, WithCrc({0xFA, 0x25, 0x02, 0xFF, 0x00}), kCounts, "255"},
+      {"read: shortest reply with byte 3", kRead, WithCrc({0x01, 0x25, 0x02, 0x07}), kCounts, "7"},
+      {"read: first six bytes", kRead, Head(readReply, 6), kIncomplete, {}},
+      {"read: one byte", kRead, Head(readReply, 1), kIncomplete, {}},
+      {"read: CRC but no byte 3 before it", kRead, WithCrc({0xFA, 0x25, 0x02}), kIncomplete, {}},
+      {"read: damaged address byte", kRead, Damaged(readReply, 3), kIncomplete, {}},
+      {"read: damaged CRC", kRead, Damaged(readReply, 6), kIncomplete, {}},
+      {"read: 31 bytes, no CRC", kRead, PaddedTo(Head(readReply, 2), 31), kIncomplete, {}},
+      {"read: 32 bytes, no CRC", kRead, PaddedTo(Head(readReply, 2), 32), kRefused, {}},
+      {"read: behind older bytes", kRead, Joined({0xFA, 0x25, 0x99}, readReply), kIncomplete, {}},
+      {"read: foreign function", kRead, WithCrc({0xFA, 0x03, 0x02, 0x00, 0x11}), kRefused, {}},
+      {"read: exception reply", kRead, WithCrc({0xFA, 0xA5, 0x04}), kRefused, {}},
+      {"read: late calibration-write echo", kRead, writeEcho, kRefused, {}},
+      {"read: an address-change echo", kRead, echo, kRefused, {}},
+      {"change: the echo", kChange, echo, kCounts, "2"},
+      {"change: first six bytes of the echo", kChange, Head(echo, 6), kIncomplete, {}},
+      {"change: echo with a damaged CRC", kChange, Damaged(echo, 7), kRefused, {}},
+      {"change: echo of another new address", kChange, otherEcho, kRefused, {}},
+      {"change: echo and one byte more", kChange, PaddedTo(echo, 9), kRefused, {}},
+      {"change: an address read reply", kChange, readReply, kRefused, {}},
+      {"change: late calibration-write echo", kChange, writeEcho, kRefused, {}},
+      {"change: exception reply", kChange, WithCrc({0x01, 0x86, 0x04}), kRefused, {}},
+      {"no address request stored", AddressQuery::kNone, readReply, kRefused, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ReplyContext context;
-    context.cmdKind = kKindAddress;
-    const ReplyEffect effect = DecodeReply(context, c.reply);
-    EXPECT_TRUE(effect.answered);
+    const Frame& sent = c.query == kChange ? changeSent : readSent;
+    const ReplyEffect effect = DecodeReply(AddressContext(c.query, sent), c.bytes);
+    EXPECT_EQ(effect.answered, c.outcome == kCounts);
+    EXPECT_EQ(effect.incomplete, c.outcome == kIncomplete);
     EXPECT_EQ(effect.address, c.address);
+    EXPECT_EQ(effect.receivedLine, ReceivedLine(c.bytes));
     EXPECT_TRUE(effect.readings.empty());
     EXPECT_FALSE(effect.parameter.has_value());
+  }
+}
+
+TEST(DecodeAddressTest, OnlyKindFiveIsEverIncomplete) {
+  const Frame read = MakeFrame(0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+  const Bytes piece = {0xFA, 0x25, 0x02, 0x11, 0x00, 0x00};
+  const std::int16_t kKinds[] = {kKindNone, kKindMeasure, kKindParamRead, kKindParamWrite, 4};
+  for (const std::int16_t kind : kKinds) {
+    SCOPED_TRACE(kind);
+    ReplyContext context = AddressContext(AddressQuery::kRead, read);
+    context.cmdKind = kind;
+    context.request = ReadRequest{0xFA, 0x25, 1};
+    EXPECT_FALSE(DecodeReply(context, piece).incomplete);
   }
 }
 
