@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "sim_slave.h"
-
 namespace sim {
 namespace {
 

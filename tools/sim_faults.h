@@ -8,7 +8,7 @@
 #include <random>
 #include <span>
 
-#include "sim_bytes.h"
+#include "sim_slave.h"
 
 namespace sim {
 

@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "sim_faults.h"
-#include "sim_frame_assembler.h"
 #include "sim_pty.h"
-#include "sim_reply_schedule.h"
 #include "sim_slave.h"
-#include "sim_wakeup.h"
+#include "sim_wire.h"
 
 struct SimStats {
   std::uint64_t requests = 0;  // frames with a correct checksum, for any station
@@ -28,6 +26,9 @@ struct SimStats {
   std::uint64_t delayed = 0;
   std::uint64_t stray = 0;       // unasked writes
   std::uint64_t exceptions = 0;  // "device failure" replies
+  // Wire-true: requests sent at a rate other than the module's own, counted
+  // in `requests` too but not heard as requests, so never carried out.
+  std::uint64_t wrongRate = 0;
 };
 
 class SimModule {
@@ -44,6 +45,9 @@ class SimModule {
   // A slave descriptor held for tcgetattr, showing the line settings the tool
   // chose; -1 after HangUp().
   int SlaveFd() const;
+  // The rate the tool set on the line, in bits per second, 14400 included;
+  // -1 after HangUp().
+  int LineRate() const;
 
   void Start();
   void Stop();
@@ -57,13 +61,26 @@ class SimModule {
   // Makes reads of a register wander up to `amplitude` around its value.
   void SetRegisterDrift(int index, int amplitude);
 
+  // Wire-true mode makes the line as slow as a real one at the module's own
+  // rate: a request has arrived once its bytes could have crossed the wire,
+  // 3.5 character times of silence follow, then the reply leaves one byte a
+  // character time (10 bits). A request sent while the line is set to another
+  // rate is not answered, as a real module would not understand it. Off by
+  // default: any rate, memory speed.
+  void SetWireTrue(bool on);
+  // The module's own rate, used in wire-true mode; default 9600. Throws
+  // std::invalid_argument unless positive.
+  void SetBaudRate(int baud);
+  int BaudRate() const;
+
   // Faults for the next n replies. A new call replaces a count still pending.
   // An exception reply replaces the request's effect; a drop leaves the other
   // counts for the replies after it.
   void DropNext(int n = 1);
   void CorruptNext(int n = 1);
   void CutNext(int keepBytes, int n = 1);
-  // Answers late without holding up the requests that follow.
+  // Answers late (wire-true: this much after the usual silence) without
+  // holding up the requests that follow.
   void DelayNext(std::chrono::milliseconds delay, int n = 1);
   void SetExceptionNext(int n = 1);
   // Each reply not claimed by a counted fault gets, with this probability, one
@@ -80,32 +97,36 @@ class SimModule {
   // The last 10,000 requests with a correct checksum, oldest first.
   std::vector<std::vector<std::uint8_t>> ReceivedFrames() const;
   // For each reply written: from reading the request's last byte to writing
-  // the reply.
+  // the reply's last byte.
   std::vector<std::chrono::nanoseconds> AnswerTimes() const;
   void ClearAnswerTimes();
 
   // Waits until `count` requests have come in since construction and been
-  // dealt with; false on timeout.
+  // dealt with: answered at memory speed, the answer queued wire-true. False
+  // on timeout.
   bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout);
 
  private:
+  void Notify();
   void Run();
   bool HandleCommands();  // false when asked to stop
+  void SyncWire();        // with mutex_ held
   void ReadRequests();
-  void HandleRequest(const sim::Bytes& request, sim::Clock::time_point readAt);
-  void SendReply(const sim::Bytes& reply, sim::Clock::time_point readAt);
-  void SendDueReplies();
+  void RecordRequest(const sim::Bytes& request);
+  void HandleRequest(const sim::Bytes& request, sim::Clock::time_point readAt,
+                     sim::Clock::time_point answerAt);
+  void SendDue(sim::Clock::time_point now);  // with mutex_ held
   void WriteToLine(std::span<const std::uint8_t> bytes);
   void CloseLine();
 
   sim::PtyPair pty_;
-  sim::Wakeup wakeup_;
+  int wakeFd_ = -1;  // an eventfd that wakes the module's thread
   std::thread thread_;
 
   // Used by the module's thread only.
   sim::FrameAssembler assembler_;
   sim::Clock::duration quietFor_{};  // spent waiting for bytes since the last ones
-  sim::ReplySchedule schedule_;
+  sim::Wire wire_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
@@ -116,6 +137,8 @@ class SimModule {
   std::vector<sim::Bytes> strayQueue_;
   sim::ModbusSlave slave_;
   sim::FaultPlan faults_;
+  bool wireTrue_ = false;
+  int baudRate_ = 9600;
   SimStats stats_;
   std::deque<sim::Bytes> receivedFrames_;
   std::vector<std::chrono::nanoseconds> answerTimes_;

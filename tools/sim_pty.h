@@ -1,4 +1,5 @@
-// The pseudo-terminal pair standing in for the serial line.
+// The pseudo-terminal pair standing in for the serial line, and the line
+// settings the tool chose on it.
 #pragma once
 
 #include <string>
@@ -28,5 +29,10 @@ class PtyPair {
   int slaveFd_ = -1;
   std::string slavePath_;
 };
+
+// The rate set on the terminal `fd` belongs to, in bits per second, as the
+// tool chose it: also a rate without a Bxxx constant (14400), which the tool
+// sets as BOTHER and tcgetattr cannot report. -1 if it cannot be read.
+int ReadLineRate(int fd);
 
 }  // namespace sim

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "sim_crc.h"
-
 namespace sim {
 namespace {
 
@@ -29,6 +27,56 @@ void CheckIndex(int index) {
 }
 
 }  // namespace
+
+std::uint16_t Crc16Modbus(std::span<const std::uint8_t> data) {
+  std::uint16_t crc = 0xFFFF;
+  for (std::uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc & 1U) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001U)
+                            : static_cast<std::uint16_t>(crc >> 1);
+    }
+  }
+  return crc;
+}
+
+void AppendCrc(Bytes& frame) {
+  const std::uint16_t crc = Crc16Modbus(frame);
+  frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+  frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+}
+
+bool HasValidCrc(std::span<const std::uint8_t> frame) {
+  if (frame.size() < 3) return false;
+  const std::uint16_t crc = Crc16Modbus(frame.first(frame.size() - 2));
+  return frame[frame.size() - 2] == (crc & 0xFF) && frame[frame.size() - 1] == (crc >> 8);
+}
+
+FrameAssembler::FrameAssembler(std::chrono::milliseconds silenceLimit)
+    : silenceLimit_(silenceLimit) {}
+
+std::vector<Bytes> FrameAssembler::Feed(std::span<const std::uint8_t> bytes,
+                                        Clock::duration silenceBefore) {
+  if (bytes.empty()) return {};
+  if (silenceBefore > silenceLimit_) pending_.clear();
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+
+  std::vector<Bytes> frames;
+  std::size_t start = 0;
+  while (pending_.size() - start >= kRequestLength) {
+    const std::span<const std::uint8_t> window(pending_.data() + start, kRequestLength);
+    if (HasValidCrc(window)) {
+      frames.emplace_back(window.begin(), window.end());
+      start += kRequestLength;
+    } else {
+      ++start;
+    }
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
+  return frames;
+}
+
+void FrameAssembler::Reset() { pending_.clear(); }
 
 Bytes ExceptionReply(std::span<const std::uint8_t> request, std::uint8_t code) {
   Bytes reply = {request[0], static_cast<std::uint8_t>(request[1] | 0x80), code};

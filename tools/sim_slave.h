@@ -1,15 +1,49 @@
-// What the module does with a well-formed request: its registers, its station
-// address and the replies it builds. No I/O and no locking; SimModule adds both.
+// The simulated module's MODBUS side: its checksum, how it cuts the byte
+// stream into requests, and what it does with a request (registers, station
+// address, replies). No I/O and no locking; SimModule adds both.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <span>
-
-#include "sim_bytes.h"
+#include <vector>
 
 namespace sim {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+// CRC-16/MODBUS: reflected polynomial 0xA001, initial 0xFFFF, no final XOR.
+// Kept apart from the tool's own CRC code so a fault there cannot hide by
+// being shared with the thing that checks it.
+std::uint16_t Crc16Modbus(std::span<const std::uint8_t> data);
+// Appends the checksum low byte first, the order it travels in.
+void AppendCrc(Bytes& frame);
+// True when the last two bytes are the checksum of the ones before them.
+bool HasValidCrc(std::span<const std::uint8_t> frame);
+
+inline constexpr std::size_t kRequestLength = 8;
+
+// Cuts the byte stream from the tool into 8-byte requests.
+class FrameAssembler {
+ public:
+  explicit FrameAssembler(std::chrono::milliseconds silenceLimit = std::chrono::milliseconds(20));
+
+  // Takes bytes that came after the line had been quiet for `silenceBefore`
+  // and returns the requests they complete. A pause longer than the silence
+  // limit ends a frame, so bytes left over from before it are dropped; a
+  // window of 8 bytes with a wrong checksum loses its first byte, which finds
+  // the next frame after line noise.
+  std::vector<Bytes> Feed(std::span<const std::uint8_t> bytes, Clock::duration silenceBefore);
+
+  void Reset();
+
+ private:
+  std::chrono::milliseconds silenceLimit_;
+  Bytes pending_;
+};
 
 inline constexpr int kRegisterCount = 16;
 inline constexpr std::uint8_t kBroadcastStation = 0;

@@ -59,6 +59,28 @@ PtyClient::PtyClient(const std::string& path)
 
 PtyClient::~PtyClient() { close(fd_); }
 
+void PtyClient::SetRate(int baud) {
+  speed_t speed = 0;
+  switch (baud) {
+    case 4800:
+      speed = B4800;
+      break;
+    case 9600:
+      speed = B9600;
+      break;
+    case 19200:
+      speed = B19200;
+      break;
+    default:
+      SetRateWithBother(fd_, baud);
+      return;
+  }
+  termios settings{};
+  if (tcgetattr(fd_, &settings) < 0) ThrowErrno("tcgetattr");
+  cfsetspeed(&settings, speed);
+  if (tcsetattr(fd_, TCSANOW, &settings) < 0) ThrowErrno("tcsetattr");
+}
+
 void PtyClient::Send(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd_, bytes.data(), bytes.size());

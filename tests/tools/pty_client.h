@@ -13,6 +13,11 @@ using Bytes = std::vector<std::uint8_t>;
 // Bytes followed by their CRC-16/MODBUS, low byte first.
 Bytes WithCrc(std::initializer_list<std::uint8_t> bytes);
 
+// Sets any rate through termios2 with BOTHER, the only way to 14400; throws
+// std::system_error. In a file of its own, as <asm/termbits.h> clashes with
+// <termios.h>.
+void SetRateWithBother(int fd, int baud);
+
 class PtyClient {
  public:
   // Opens the path raw at 9600 8N1; throws std::system_error.
@@ -22,6 +27,9 @@ class PtyClient {
   PtyClient& operator=(const PtyClient&) = delete;
 
   int Fd() const { return fd_; }
+  // Sets the line's rate as QSerialPort does: a Bxxx constant through
+  // tcsetattr where one exists (4800, 9600, 19200), else termios2 with BOTHER.
+  void SetRate(int baud);
   void Send(std::span<const std::uint8_t> bytes);
   // Whatever arrives until `count` bytes are in or `timeout` has passed.
   Bytes Receive(std::size_t count,

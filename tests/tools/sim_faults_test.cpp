@@ -5,8 +5,6 @@
 #include <bitset>
 #include <functional>
 
-#include "sim_crc.h"
-
 namespace {
 
 using std::chrono::milliseconds;

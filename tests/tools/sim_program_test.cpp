@@ -181,6 +181,27 @@ TEST(SimProgramOptions, VaryMakesTheCo2WanderAroundItsValue) {
   EXPECT_GT(seen.size(), 1U);
 }
 
+TEST(SimProgramOptions, WireTrueAnswersOnlyAtItsOwnRate) {
+  SimProgram program({"--wire-true", "--baud", "19200"});
+  PtyClient client(program.ReadLine());
+  client.SetRate(19200);
+  EXPECT_EQ(ReadCo2(client, 1), 415);
+
+  client.SetRate(9600);
+  // A slow machine can only hide a wrong answer here, never invent one.
+  client.Send(WithCrc({0x01, 0x04, 0x00, 0x00, 0x00, 0x01}));
+  EXPECT_TRUE(client.Receive(1, milliseconds(300)).empty());
+}
+
+TEST(SimProgramOptions, WithoutWireTrueEveryRateIsAnswered) {
+  SimProgram program({"--baud", "19200"});
+  PtyClient client(program.ReadLine());
+  for (const int baud : {4800, 9600, 14400, 19200}) {
+    client.SetRate(baud);
+    EXPECT_EQ(ReadCo2(client, 1), 415) << baud;
+  }
+}
+
 TEST(SimProgramOptions, ReplacesAnOldLinkButNoOtherFile) {
   const std::string oldLink = LinkPath("old-link");
   ASSERT_EQ(symlink("/nonexistent", oldLink.c_str()), 0);
@@ -208,7 +229,8 @@ TEST(SimProgramOptions, ReplacesAnOldLinkButNoOtherFile) {
 TEST(SimProgramOptions, RejectsBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"--address", "0"}, {"--address", "250"}, {"--address", "x"}, {"--co2", "70000"},
-      {"--co2"},          {"--frobnicate"},     {"--link", ""},
+      {"--co2"},          {"--frobnicate"},     {"--link", ""},     {"--baud", "0"},
+      {"--baud", "x"},    {"--baud", "200000"}, {"--baud"},
   };
   for (const auto& options : bad) {
     SimProgram program(options);

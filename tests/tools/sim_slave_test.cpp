@@ -1,13 +1,156 @@
+// The module's MODBUS side on its own: checksum, cutting the stream into
+// requests, and the replies.
 #include "sim_slave.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
-
-#include "sim_crc.h"
+#include <string_view>
 
 namespace {
+
+using std::chrono::milliseconds;
+
+// Checksum.
+
+struct KnownFrame {
+  const char* name;
+  sim::Bytes frame;  // as captured on the line, checksum included
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const KnownFrame& c, std::ostream* out) { *out << c.name; }
+
+class SimCrcKnownFrames : public testing::TestWithParam<KnownFrame> {};
+
+TEST_P(SimCrcKnownFrames, MatchesTheChecksumOnTheWire) {
+  const sim::Bytes& frame = GetParam().frame;
+  sim::Bytes rebuilt(frame.begin(), frame.end() - 2);
+  sim::AppendCrc(rebuilt);
+  EXPECT_EQ(rebuilt, frame);
+  EXPECT_TRUE(sim::HasValidCrc(frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, SimCrcKnownFrames,
+    testing::Values(KnownFrame{"ReadTwo", {0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0B}},
+                    KnownFrame{"WriteSpan", {0x01, 0x06, 0x0A, 0x04, 0x27, 0x10, 0xD1, 0xEF}},
+                    KnownFrame{"NewAddress", {0x01, 0x06, 0x0B, 0x00, 0x00, 0x02, 0x0A, 0x2F}},
+                    KnownFrame{"AddressQuery", {0xFA, 0x25, 0x02, 0x00, 0x00, 0x01, 0x99, 0xFE}}),
+    [](const testing::TestParamInfo<KnownFrame>& info) { return info.param.name; });
+
+TEST(SimCrc, MatchesTheStandardCheckValue) {
+  constexpr std::string_view kCheckInput = "123456789";
+  const sim::Bytes input(kCheckInput.begin(), kCheckInput.end());
+  EXPECT_EQ(sim::Crc16Modbus(input), 0x4B37);
+}
+
+TEST(SimCrc, RejectsEveryFlippedBitAndTooShortFrames) {
+  const sim::Bytes good = {0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0B};
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      sim::Bytes bad = good;
+      bad[at] ^= static_cast<std::uint8_t>(1U << bit);
+      EXPECT_FALSE(sim::HasValidCrc(bad)) << "byte " << at << " bit " << bit;
+    }
+  }
+  EXPECT_FALSE(sim::HasValidCrc(sim::Bytes{0xFF, 0xFF}));
+  EXPECT_FALSE(sim::HasValidCrc(sim::Bytes{}));
+}
+
+// Cutting the stream into requests.
+
+const sim::Bytes kReadTwo = {0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0B};
+const sim::Bytes kWriteSpan = {0x01, 0x06, 0x0A, 0x04, 0x27, 0x10, 0xD1, 0xEF};
+
+sim::Bytes Join(std::initializer_list<sim::Bytes> parts) {
+  sim::Bytes joined;
+  for (const sim::Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+  return joined;
+}
+
+sim::Bytes Slice(const sim::Bytes& bytes, std::size_t from, std::size_t to) {
+  return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+          bytes.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+struct Chunk {
+  milliseconds silenceBefore;
+  sim::Bytes bytes;
+};
+
+struct AssemblyCase {
+  const char* name;
+  std::vector<Chunk> chunks;
+  std::vector<sim::Bytes> expected;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const AssemblyCase& c, std::ostream* out) { *out << c.name; }
+
+class SimFrameAssembly : public testing::TestWithParam<AssemblyCase> {};
+
+TEST_P(SimFrameAssembly, FindsExactlyTheIntactRequests) {
+  sim::FrameAssembler assembler;
+  std::vector<sim::Bytes> found;
+  for (const Chunk& chunk : GetParam().chunks) {
+    for (sim::Bytes& frame : assembler.Feed(chunk.bytes, chunk.silenceBefore)) {
+      found.push_back(std::move(frame));
+    }
+  }
+  EXPECT_EQ(found, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SimFrameAssembly,
+    testing::Values(
+        AssemblyCase{"Whole", {{milliseconds(0), kReadTwo}}, {kReadTwo}},
+        AssemblyCase{"TwoInOneRead",
+                     {{milliseconds(0), Join({kReadTwo, kWriteSpan})}},
+                     {kReadTwo, kWriteSpan}},
+        AssemblyCase{"ByteByByteWithShortGaps",
+                     [] {
+                       std::vector<Chunk> chunks;
+                       for (std::size_t i = 0; i < kReadTwo.size(); ++i) {
+                         chunks.push_back({milliseconds(15), {kReadTwo[i]}});
+                       }
+                       return chunks;
+                     }(),
+                     {kReadTwo}},
+        AssemblyCase{
+            "LongGapDiscardsTheHead",
+            {{milliseconds(0), Slice(kReadTwo, 0, 4)}, {milliseconds(21), Slice(kReadTwo, 4, 8)}},
+            {}},
+        AssemblyCase{
+            "GapOfExactlyTheLimitIsNoPause",
+            {{milliseconds(0), Slice(kReadTwo, 0, 4)}, {milliseconds(20), Slice(kReadTwo, 4, 8)}},
+            {kReadTwo}},
+        AssemblyCase{"FrameAfterLongGapStillFound",
+                     {{milliseconds(0), Slice(kReadTwo, 0, 5)}, {milliseconds(21), kWriteSpan}},
+                     {kWriteSpan}},
+        AssemblyCase{"NoiseBeforeIsSkipped",
+                     {{milliseconds(0), Join({{0x55, 0xAA, 0x01}, kReadTwo})}},
+                     {kReadTwo}},
+        AssemblyCase{"BadChecksumIsNoRequest",
+                     {{milliseconds(0), {0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0C}}},
+                     {}},
+        AssemblyCase{"BadFrameThenGoodOne",
+                     {{milliseconds(0), {0x01, 0x03, 0x00, 0x00, 0x00, 0x02, 0xC4, 0x0C}},
+                      {milliseconds(5), kWriteSpan}},
+                     {kWriteSpan}}),
+    [](const testing::TestParamInfo<AssemblyCase>& info) { return info.param.name; });
+
+TEST(SimFrameAssembler, ResetForgetsAPartialFrame) {
+  sim::FrameAssembler assembler;
+  const milliseconds noPause(0);
+  EXPECT_TRUE(assembler.Feed(Slice(kReadTwo, 0, 4), noPause).empty());
+  assembler.Reset();
+  EXPECT_TRUE(assembler.Feed(Slice(kReadTwo, 4, 8), noPause).empty());
+  EXPECT_EQ(assembler.Feed(kReadTwo, noPause), std::vector<sim::Bytes>{kReadTwo});
+}
+
+// What the module does with a request.
 
 sim::Bytes Framed(std::initializer_list<std::uint8_t> bytes) {
   sim::Bytes frame(bytes);
