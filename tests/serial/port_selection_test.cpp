@@ -4,14 +4,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/drop_down_list.h"
 #include "window_fixture.h"
 
 namespace {
 
-// What a user's choice of an entry does: the entry becomes current, then activated.
+// What a user's choice of an entry does: the entry becomes current, then chosen.
 void Choose(QComboBox* list, int index) {
   list->setCurrentIndex(index);
-  emit list->activated(index);
+  emit static_cast<DropDownList*>(list)->entryChosen(index);
 }
 
 void Type(QComboBox* list, const QString& text) {
