@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/app_identity.h"
 #include "app/frm_main.h"
-#include "ui/lamp.h"
 
 namespace {
 
@@ -33,9 +33,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("tr8640k-tool"));
-  QApplication::setApplicationDisplayName(QStringLiteral("二氧化碳传感器工具软件"));
-  QApplication::setWindowIcon(QIcon(LampPixmap(LampColor::Green, 64)));
+  SetApplicationIdentity();
 
   // The toolkit's own texts (context menus, dialog buttons) in Chinese too.
   QTranslator qtTexts;

@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QtMath>
+#include <algorithm>
 
 #include "ui/drop_down_list.h"
 #include "ui/lamp.h"
@@ -15,6 +19,8 @@
 namespace {
 
 const QColor kWindowGrey(224, 224, 224);
+// The widest address, station, function code or register byte a box must show.
+const QString kWidestByte = QStringLiteral("255");
 
 // The short slanted stroke that makes the two counters read as a fraction.
 class SlantedLine : public QWidget {
@@ -29,6 +35,62 @@ class SlantedLine : public QWidget {
     painter.drawLine(QPointF(width() - 2.0, 1.0), QPointF(2.0, height() - 1.0));
   }
 };
+
+// A caption with a box sitting in its run of blanks. The text stays the
+// caption's own; only the blank run is painted as wide as the box needs, since
+// a handful of spaces in most fonts is narrower than a box showing "255".
+class CaptionAroundBox : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  // Where the blank run starts, from the label's left edge.
+  int blankStart() const { return fontMetrics().horizontalAdvance(head()); }
+  int naturalBlankWidth() const {
+    return fontMetrics().horizontalAdvance(text().left(tailStart())) - blankStart();
+  }
+  void setBlankWidth(int width) {
+    blankWidth_ = width;
+    resize(blankStart() + width + fontMetrics().horizontalAdvance(tail()) + 4, height());
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (blankWidth_ < 0) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), head(), foregroundRole());
+    style()->drawItemText(&painter, area.adjusted(blankStart() + blankWidth_, 0, 0, 0), flags,
+                          palette(), isEnabled(), tail(), foregroundRole());
+  }
+
+ private:
+  int tailStart() const { return static_cast<int>(text().lastIndexOf(QLatin1Char(' '))) + 1; }
+  QString head() const { return text().left(text().indexOf(QLatin1Char(' '))); }
+  QString tail() const { return text().mid(tailStart()); }
+
+  int blankWidth_ = -1;
+};
+
+// Width at which box shows text whole in its own font, without scrolling it:
+// the style's frame and the box's text margins, then the editor's own inset
+// of 2 pixels a side and the caret's pixel after the text.
+int WidthToShow(const QLineEdit* box, const QString& text) {
+  QStyleOptionFrame frame;
+  frame.initFrom(box);
+  frame.rect = QRect(0, 0, 100, 22);
+  frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+  frame.state |= QStyle::State_Sunken;
+  const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+  const QMargins margins = box->textMargins();
+  const int frameCost = frame.rect.width() - contents.width() + margins.left() + margins.right();
+  constexpr int kInsetAndCaret = 2 * 2 + 1;
+  return frameCost + kInsetAndCaret + qCeil(QFontMetricsF(box->font()).horizontalAdvance(text));
+}
 
 QFont SongTi(double points, bool bold = false) {
   QFont font;
@@ -97,22 +159,10 @@ QPushButton* Button(QWidget* parent, const QString& name, const QString& text, Q
 QComboBox* List(QWidget* parent, const char* name, const QStringList& entries,
                 const QString& designText, const QString& caption, QRect geometry) {
   auto* combo = Named(new DropDownList(parent), QLatin1String(name), caption);
-  combo->setEditable(true);
-  combo->setInsertPolicy(QComboBox::NoInsert);  // typed text never becomes an entry
-  combo->setCompleter(nullptr);                 // nor is it completed into one
   combo->addItems(entries);
   combo->setCurrentIndex(-1);
   combo->setEditText(designText);
   combo->setGeometry(geometry);
-  // Typing leaves the list with no entry selected; the typed text stays in the field.
-  QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString& text) {
-    if (combo->currentIndex() < 0) return;
-    const int cursor = combo->lineEdit()->cursorPosition();
-    const QSignalBlocker quiet(combo);
-    combo->setCurrentIndex(-1);
-    combo->setEditText(text);
-    combo->lineEdit()->setCursorPosition(cursor);
-  });
   return combo;
 }
 
@@ -151,9 +201,11 @@ void BuildQuerySettings(FormControls& ui, QWidget* w) {
   for (const Field& field : fields) {
     ui.Label8[field.label] =
         Label(f, Indexed("Label8", field.label), field.caption, {x, 24, 56, 22});
-    *field.target =
-        TextBox(f, QLatin1String(field.box), field.text, field.caption, {x + 56, 24, 34, 22});
-    x += 94;
+    QLineEdit* box = TextBox(f, QLatin1String(field.box), field.text, field.caption, {});
+    const int width = std::max(34, WidthToShow(box, kWidestByte));
+    box->setGeometry(x + 56, 24, width, 22);
+    *field.target = box;
+    x += 56 + width + 4;
   }
 }
 
@@ -161,10 +213,7 @@ void BuildReadingPanel(FormControls& ui, QWidget* w) {
   ui.Frame2 = Group(w, "Frame2", QStringLiteral("观察窗"), {8, 70, 384, 200});
   ui.PictureShow = Named(new QWidget(ui.Frame2), QStringLiteral("PictureShow"));
   ui.PictureShow->setGeometry(8, 22, 368, 170);
-  ui.PictureShow->setAutoFillBackground(true);
-  QPalette panel = ui.PictureShow->palette();
-  panel.setColor(QPalette::Window, QColor(236, 244, 252));
-  ui.PictureShow->setPalette(panel);
+  Grey(ui.PictureShow);
   QWidget* p = ui.PictureShow;
 
   ui.lblDanWei[2] =
@@ -193,6 +242,8 @@ void BuildReadingPanel(FormControls& ui, QWidget* w) {
   ui.txtValue[3] = TextBox(p, Indexed("txtValue", 3), QStringLiteral("0"),
                            QStringLiteral("气     压"), {110, below + 60, 120, 24});
   ui.lblDanWei[10] = Label(p, Indexed("lblDanWei", 10), QString(), {236, below + 60, 40, 24});
+  // Out of sight, so no Tab stop either: focus there would vanish from the screen.
+  for (int k = 1; k <= 3; ++k) ui.txtValue[k]->setFocusPolicy(Qt::NoFocus);
 }
 
 void BuildPortSettings(FormControls& ui, QWidget* w) {
@@ -277,18 +328,21 @@ void BuildParameters(FormControls& ui, QWidget* w) {
 void BuildAddress(FormControls& ui, QWidget* w) {
   ui.Frame12 = Group(w, "Frame12", QStringLiteral("设备地址修改操作"), {400, 252, 352, 80});
   auto* f = ui.Frame12;
-  const QString caption = QStringLiteral("将地址       改为");
-  ui.Label2[7] = Label(f, Indexed("Label2", 7), caption, {8, 24, 0, 22});
-  // The old-address box sits over the blank run of the caption, the new one after it.
-  const QFontMetrics metrics(ui.Label2[7]->font());
-  const int lead = metrics.horizontalAdvance(QStringLiteral("将地址"));
-  const int gapEnd = metrics.horizontalAdvance(QStringLiteral("将地址       "));
-  const int whole = metrics.horizontalAdvance(caption);
-  ui.Label2[7]->resize(whole + 4, 22);
-  ui.txtSetID[0] = TextBox(f, Indexed("txtSetID", 0), QStringLiteral("1"),
-                           QStringLiteral("原设备地址"), {8 + lead + 2, 24, gapEnd - lead - 3, 22});
-  ui.txtSetID[1] = TextBox(f, Indexed("txtSetID", 1), QStringLiteral("1"),
-                           QStringLiteral("目标设备地址"), {8 + whole + 6, 24, 44, 22});
+  auto* caption =
+      Named(new CaptionAroundBox(QStringLiteral("将地址       改为"), f), Indexed("Label2", 7));
+  caption->setGeometry(8, 24, 0, 22);
+  ui.Label2[7] = caption;
+  // The old-address box sits in the caption's blank run, the new one after the caption.
+  ui.txtSetID[0] =
+      TextBox(f, Indexed("txtSetID", 0), QStringLiteral("1"), QStringLiteral("原设备地址"), {});
+  const int oldWidth =
+      std::max(caption->naturalBlankWidth() - 3, WidthToShow(ui.txtSetID[0], kWidestByte));
+  caption->setBlankWidth(oldWidth + 3);
+  ui.txtSetID[0]->setGeometry(8 + caption->blankStart() + 2, 24, oldWidth, 22);
+  ui.txtSetID[1] =
+      TextBox(f, Indexed("txtSetID", 1), QStringLiteral("1"), QStringLiteral("目标设备地址"), {});
+  ui.txtSetID[1]->setGeometry(8 + caption->width() + 2, 24,
+                              std::max(44, WidthToShow(ui.txtSetID[1], kWidestByte)), 22);
   ui.cmdChangeID =
       Button(f, QStringLiteral("cmdChangeID"), QStringLiteral("执行"), {194, 23, 70, 24});
   ui.cmdReadAdd =
@@ -322,6 +376,8 @@ void BuildMonitor(FormControls& ui, QWidget* w) {
       Named(new QPlainTextEdit(f), QStringLiteral("txtState"), QStringLiteral("接收命令:"));
   ui.txtState->setGeometry(84, 54, 648, 58);
   ui.txtState->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // It holds the bytes received: Tab moves on rather than adding a tab character to them.
+  ui.txtState->setTabChangesFocus(true);
   QFont mono(QStringLiteral("DejaVu Sans Mono"));
   mono.setStyleHint(QFont::Monospace);
   ui.txtCommand->setFont(mono);
