@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "modbus/crc16.h"
 #include "modbus/reply.h"
+#include "modbus_oracle.h"
 #include "reply_input.h"
 #include "require.h"
 
@@ -20,11 +20,11 @@ using Bytes = std::span<const std::uint8_t>;
 
 std::uint32_t RegisterAt(Bytes bytes, std::size_t at) { return bytes[at] * 256U + bytes[at + 1]; }
 
-// A CRC-16/MODBUS run over a frame and its own CRC (low byte first) ends at 0,
-// which checks the reply without taking its CRC apart the way the decoder does.
+// The CRC by the oracle's own table, not the tool's code: a fault in the
+// tool's CRC would otherwise pass as right on both sides.
 bool ExpectValidRead(Bytes bytes, const ReadRequest& request) {
   return bytes.size() >= 5 && bytes.size() == bytes[2] + 5U && bytes[2] == 2U * request.count &&
-         bytes[0] == request.station && bytes[1] == request.function && Crc16Value(bytes) == 0;
+         bytes[0] == request.station && bytes[1] == request.function && oracle::CrcHolds(bytes);
 }
 
 std::string ExpectReceivedLine(Bytes bytes) {
@@ -89,12 +89,51 @@ void CheckParameter(const ReplyContext& context, Bytes bytes, const ReplyEffect&
           "parameter text is the register scaled for its box");
 }
 
-void CheckAddress(Bytes bytes, const ReplyEffect& effect) {
-  Require(effect.address.has_value() == (bytes.size() >= 4), "any 4 bytes give an address");
-  if (!effect.address) return;
-  const bool echo = bytes.size() >= 6 && bytes[1] == 0x06 && bytes[2] == 0x0B && bytes[3] == 0x00;
-  Require(*effect.address == std::to_string(echo ? bytes[5] : bytes[3]),
-          "address is byte 5 of a change echo, byte 3 otherwise");
+// What an address reply must come to, from the request that went out: after
+// an address read, function 0x25 and its CRC at the end (byte 3 the address);
+// after an address change, the very frame sent (byte 5 the address). Bytes
+// that can still grow into such a reply wait for the rest, up to the limit.
+struct AddressVerdict {
+  bool counts = false;
+  bool incomplete = false;
+  std::size_t addressByte = 0;
+};
+
+AddressVerdict ExpectAddress(const AddressRequest& request, Bytes bytes) {
+  AddressVerdict verdict;
+  switch (request.query) {
+    case AddressQuery::kRead: {
+      const bool function = bytes.size() < 2 || bytes[1] == 0x25;
+      verdict.counts = function && bytes.size() >= 6 && oracle::CrcHolds(bytes);
+      verdict.incomplete = function && !verdict.counts && bytes.size() < kAddressReplyLimit;
+      verdict.addressByte = 3;
+      break;
+    }
+    case AddressQuery::kChange: {
+      const Frame& sent = request.frame;
+      const bool prefix =
+          bytes.size() <= sent.size() && std::equal(bytes.begin(), bytes.end(), sent.begin());
+      verdict.counts = prefix && bytes.size() == sent.size();
+      verdict.incomplete = prefix && bytes.size() < sent.size();
+      verdict.addressByte = 5;
+      break;
+    }
+    case AddressQuery::kNone:
+      break;
+  }
+  return verdict;
+}
+
+void CheckAddress(const ReplyContext& context, Bytes bytes, const ReplyEffect& effect) {
+  const AddressVerdict verdict = ExpectAddress(context.address, bytes);
+  Require(effect.answered == verdict.counts, "an address reply counts exactly when it checks out");
+  Require(effect.incomplete == verdict.incomplete,
+          "an address reply waits for more exactly while it can still become one");
+  Require(effect.address.has_value() == verdict.counts, "an address only from a reply that counts");
+  if (effect.address) {
+    Require(*effect.address == std::to_string(bytes[verdict.addressByte]),
+            "address is byte 3 of a read reply, byte 5 of a change echo");
+  }
 }
 
 }  // namespace
@@ -112,16 +151,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(valid == ExpectValidRead(bytes, context.request), "read reply check is exact");
 
   const bool isRead = context.cmdKind == kKindMeasure || context.cmdKind == kKindParamRead;
-  Require(effect.answered == (!isRead || valid), "only a failed read reply goes unanswered");
+  const bool isAddress = context.cmdKind == kKindAddress;
+  if (!isAddress) {
+    Require(effect.answered == (!isRead || valid), "a read reply counts exactly when it is valid");
+    Require(!effect.incomplete, "only an address reply waits for more");
+  }
   Require(effect.readings.empty() || (context.cmdKind == kKindMeasure && valid),
           "readings come only from a valid measurement reply");
   Require(!effect.parameter || (context.cmdKind == kKindParamRead && valid),
           "a parameter comes only from a valid parameter reply");
-  Require(!effect.address || context.cmdKind == kKindAddress,
-          "an address comes only from an address reply");
+  Require(!effect.address || isAddress, "an address comes only from an address reply");
 
   if (context.cmdKind == kKindMeasure && valid) CheckReadings(context, bytes, effect);
   if (context.cmdKind == kKindParamRead && valid) CheckParameter(context, bytes, effect);
-  if (context.cmdKind == kKindAddress) CheckAddress(bytes, effect);
+  if (isAddress) CheckAddress(context, bytes, effect);
   return 0;
 }

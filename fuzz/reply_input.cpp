@@ -5,8 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
-#include "modbus/crc16.h"
+#include "modbus_oracle.h"
 
 namespace {
 
@@ -37,6 +38,31 @@ std::optional<double> StartValue(std::uint8_t mode, const std::uint8_t* raw) {
   }
 }
 
+AddressRequest AddressRequestFrom(std::uint8_t flags, const std::uint8_t* head,
+                                  const std::vector<std::uint8_t>& bytes) {
+  AddressRequest request;
+  switch ((flags >> 4) & 3U) {
+    case 0:
+      return request;
+    case 1:
+      request.query = AddressQuery::kRead;
+      return request;
+    default:
+      request.query = AddressQuery::kChange;
+      break;
+  }
+  if ((flags & 8U) != 0) {
+    std::copy_n(bytes.begin(), std::min(bytes.size(), request.frame.size()), request.frame.begin());
+    return request;
+  }
+  request.frame = {head[11], 0x06, 0x0B, 0x00, 0x00, head[13], 0, 0};
+  const std::uint16_t crc =
+      oracle::Crc16Modbus(std::span<const std::uint8_t>(request.frame).first(6));
+  request.frame[6] = static_cast<std::uint8_t>(crc & 0xFFU);
+  request.frame[7] = static_cast<std::uint8_t>(crc >> 8);
+  return request;
+}
+
 }  // namespace
 
 ReplyInput ReadReplyInput(std::span<const std::uint8_t> data) {
@@ -48,8 +74,8 @@ ReplyInput ReadReplyInput(std::span<const std::uint8_t> data) {
   input.bytes.assign(data.begin() + static_cast<std::ptrdiff_t>(headSize), data.end());
   const std::uint8_t flags = head[2];
   if ((flags & 4U) != 0 && input.bytes.size() >= 2) {
-    const std::uint16_t crc =
-        Crc16Value(std::span<const std::uint8_t>(input.bytes).first(input.bytes.size() - 2));
+    const std::uint16_t crc = oracle::Crc16Modbus(
+        std::span<const std::uint8_t>(input.bytes).first(input.bytes.size() - 2));
     input.bytes[input.bytes.size() - 2] = static_cast<std::uint8_t>(crc & 0xFFU);
     input.bytes.back() = static_cast<std::uint8_t>(crc >> 8);
   }
@@ -63,5 +89,6 @@ ReplyInput ReadReplyInput(std::span<const std::uint8_t> data) {
     context.request =
         ReadRequest{input.bytes[0], input.bytes[1], static_cast<std::uint8_t>(input.bytes[2] / 2)};
   }
+  context.address = AddressRequestFrom(flags, head, input.bytes);
   return input;
 }

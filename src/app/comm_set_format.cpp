@@ -8,6 +8,16 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EndsField(char c) { return c == ',' || c == '\r' || c == '\n'; }
 
+std::size_t FieldEnd(std::string_view bytes, std::size_t from) {
+  while (from < bytes.size() && !EndsField(bytes[from])) ++from;
+  return from;
+}
+
+// A comma, CR, LF or CR LF: a line end written as CR LF is one end, not two.
+std::size_t SeparatorLength(std::string_view bytes, std::size_t at) {
+  return bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
@@ -33,17 +43,16 @@ std::optional<std::int16_t> ParseField(std::string_view field) {
 
 CommSetContent ParseCommSet(std::string_view bytes, bool truncated) {
   CommSetContent content;
-  std::size_t end = 0;
-  while (end < bytes.size() && !EndsField(bytes[end])) ++end;
+  const std::size_t end = FieldEnd(bytes, 0);
   if (end == bytes.size() && truncated) return content;
   content.port = ParseField(bytes.substr(0, end));
-  if (!content.port || end == bytes.size() || bytes[end] != ',') return content;
+  if (!content.port || end == bytes.size()) return content;
 
-  const std::string_view rest = bytes.substr(end + 1);
-  std::size_t rateEnd = 0;
-  while (rateEnd < rest.size() && !EndsField(rest[rateEnd])) ++rateEnd;
-  if (rateEnd == rest.size() && truncated) return content;
-  content.rate = ParseField(rest.substr(0, rateEnd));
+  // The rate follows a comma or a line end alike: "3" CR LF "9600" is port 3 at 9600.
+  const std::size_t rateStart = end + SeparatorLength(bytes, end);
+  const std::size_t rateEnd = FieldEnd(bytes, rateStart);
+  if (rateEnd == bytes.size() && truncated) return content;
+  content.rate = ParseField(bytes.substr(rateStart, rateEnd - rateStart));
   content.complete = content.rate.has_value();
   return content;
 }

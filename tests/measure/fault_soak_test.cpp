@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "modbus_oracle.h"
 #include "window_fixture.h"
 
 namespace {
@@ -45,7 +46,10 @@ TEST(FaultSoak, NoDamagedValueReachesABoxAndTheCountersStayTrue) {
   });
   QObject::connect(&w.MSComm1, &SerialComm::eventPending, [&] {
     ++events;
-    const bool valid = IsValidReadReply(LineBytes(w.ui.txtState->toPlainText()), w.vars.LastRead);
+    // Judged by the test's own check of what it asked for (station 1,
+    // function 3, seven registers), not by the tool's: a fault in the tool's
+    // CRC or reply check would otherwise agree with itself.
+    const bool valid = oracle::IsReadReply(LineBytes(w.ui.txtState->toPlainText()), 1, 3, 7);
     validReplies += valid;
     const bool green = FrontLampName(w) == "imgConnected";
     if (green != valid) ++lampMismatch;

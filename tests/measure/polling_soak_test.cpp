@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "modbus_oracle.h"
 #include "window_fixture.h"
 
 namespace {
@@ -34,10 +35,11 @@ TEST_F(PollingSoak, ThousandPollsAt50msAreAllAnswered) {
     answered = true;
     // Equal after every reply, except one behind for good per poll lost.
     if (polls().toInt() - events().toInt() != late) ++mismatches;
-    // Green exactly when the bytes were a valid reply; a late reply run
+    // Green exactly when the bytes were a valid reply to the query (station 1,
+    // function 3, two registers), by the test's own check; a late reply run
     // together with the next one is not.
-    const bool valid = IsValidReadReply(Bytes(w->ui.txtState->toPlainText().toLatin1().constData()),
-                                        w->vars.LastRead);
+    const bool valid =
+        oracle::IsReadReply(Bytes(w->ui.txtState->toPlainText().toLatin1().constData()), 1, 3, 2);
     if ((FrontLampName(*w) == "imgConnected") != valid) ++lampAfterReply;
   });
   w->ui.txtTimerSet->setText("50");

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "ui/drop_down_list.h"
 #include "window_fixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(Unplug, PortClosesOnceAndPollingResumesWhenTheDeviceIsBack) {
   back.Start();
   c.dir.linkPort(3, back.SlavePath());
   w.ui.Combo1->setCurrentIndex(2);
-  emit w.ui.Combo1->activated(2);
+  emit static_cast<DropDownList*>(w.ui.Combo1)->entryChosen(2);
   ASSERT_TRUE(w.MSComm1.PortOpen());
   w.ui.txtValue[0]->setText("");
   ASSERT_TRUE(WaitFor([&] { return w.ui.txtValue[0]->text() == "415"; }));
