@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/startup.h"
 #include "device/address.h"
@@ -50,7 +51,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::wireEvents() {
-  connect(ui.Combo1, &QComboBox::activated, this,
+  connect(static_cast<DropDownList*>(ui.Combo1), &DropDownList::entryChosen, this,
           [this] { RunHandler([this] { Combo1_Click(*this); }); });
   connect(ui.cmdCom, &QPushButton::clicked, this,
           [this] { RunHandler([this] { cmdCom_Click(*this); }); });
@@ -85,26 +86,46 @@ void frmMain::SelectPortEntry(int index) {
   RunHandler([this] { Combo1_Click(*this); });
 }
 
+void frmMain::StopPolling() {
+  Timer2.stop();
+  std::erase(pending_, Deferred::Tick);
+}
+
 void frmMain::onTimer2() {
-  if (handlerDepth_ > 0) {
-    tickPending_ = true;  // at most one: ticks that come due meanwhile merge
+  // Also behind port events already waiting: the tick's query discards unread
+  // input, which would throw away a reply that came in before it.
+  if (handlerDepth_ > 0 || !pending_.empty()) {
+    defer(Deferred::Tick);
     return;
   }
   RunHandler([this] { Timer2_Timer(*this); });
 }
 
 void frmMain::onCommPending() {
-  if (handlerDepth_ > 0) {
-    commPending_ = true;
+  if (handlerDepth_ > 0 || !pending_.empty()) {
+    defer(Deferred::PortEvents);
     return;
   }
+  if (!takePortEvents()) {
+    pending_.push_front(Deferred::PortEvents);
+    schedulePending();
+  }
+}
+
+// False when more events are due than one pass takes: the event loop gets a
+// turn before the rest, which keeps its place ahead of anything due later.
+bool frmMain::takePortEvents() {
   for (int n = 0; n < kEventsPerPass; ++n) {
-    if (!MSComm1.TakeEvent()) return;
+    if (!MSComm1.TakeEvent()) return true;
     RunHandler([this] { MSComm1_OnComm(*this); });
   }
-  // More events than one pass takes: let the event loop breathe, then go on.
-  commPending_ = true;
-  schedulePending();
+  return false;
+}
+
+void frmMain::defer(Deferred work) {
+  // Ticks merge, and so do port events: one entry covers all that are due.
+  if (std::find(pending_.begin(), pending_.end(), work) == pending_.end()) pending_.push_back(work);
+  if (handlerDepth_ == 0) schedulePending();
 }
 
 void frmMain::schedulePending() {
@@ -116,12 +137,15 @@ void frmMain::schedulePending() {
 void frmMain::runPending() {
   pendingScheduled_ = false;
   if (handlerDepth_ > 0) return;  // the handler now running reschedules at its end
-  if (tickPending_) {
-    tickPending_ = false;
-    onTimer2();
-  }
-  if (commPending_) {
-    commPending_ = false;
-    onCommPending();
+  while (!pending_.empty()) {
+    const Deferred work = pending_.front();
+    pending_.pop_front();
+    if (work == Deferred::Tick) {
+      if (Timer2.isActive()) RunHandler([this] { Timer2_Timer(*this); });
+    } else if (!takePortEvents()) {
+      pending_.push_front(Deferred::PortEvents);
+      schedulePending();
+      return;
+    }
   }
 }

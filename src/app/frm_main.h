@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <deque>
 #include <memory>
 
 #include "app/window_state.h"
@@ -28,14 +29,18 @@ class frmMain : public QWidget {
   void SelectPortEntry(int index);
 
   // Runs a handler to its end. Ticks and port events that come due meanwhile
-  // (a message box runs a nested event loop) are handled after it.
+  // (a message box runs a nested event loop) are handled after it, in the
+  // order they came due.
   template <typename F>
   void RunHandler(F&& handler) {
     ++handlerDepth_;
     handler();
     --handlerDepth_;
-    if (handlerDepth_ == 0 && (tickPending_ || commPending_)) schedulePending();
+    if (handlerDepth_ == 0 && !pending_.empty()) schedulePending();
   }
+
+  // Stops Timer2; a tick that came due and still waits is dropped with it.
+  void StopPolling();
 
   FormControls ui;
   WindowState vars;
@@ -46,14 +51,18 @@ class frmMain : public QWidget {
  private:
   void wireEvents();
   void showPortDevices();
+  // Work that came due while a handler ran, or behind such work.
+  enum class Deferred { Tick, PortEvents };
+
   void onTimer2();
   void onCommPending();
+  bool takePortEvents();
+  void defer(Deferred work);
   void schedulePending();
   void runPending();
 
   QString programDir_;
   int handlerDepth_ = 0;
-  bool tickPending_ = false;
-  bool commPending_ = false;
+  std::deque<Deferred> pending_;  // each kind at most once, in the order it came due
   bool pendingScheduled_ = false;
 };

@@ -33,7 +33,7 @@ void cmdOneM_Click(frmMain& w) {
 
 void cmdStopOnce_Click(frmMain& w) {
   w.ui.PictureShow->setVisible(true);
-  w.Timer2.stop();
+  w.StopPolling();
 }
 
 void Timer2_Timer(frmMain& w) {
@@ -43,5 +43,5 @@ void Timer2_Timer(frmMain& w) {
   if (!w.vars.PortReady) return;
   const double current = NumberIn(w.ui.lblCounter->text()).value_or(0);
   w.ui.lblCounter->setText(QString::number(static_cast<qint64>(current) + 1));
-  comDoOnce_Click(w);
+  PollOnce(w);
 }

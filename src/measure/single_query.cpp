@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <cmath>
+#include <variant>
 
 #include "app/frm_main.h"
 #include "app/request.h"
@@ -18,8 +19,8 @@ struct QuerySettings {
   double station, function, start, count;
 };
 
-// The first failing check shows its message; nothing is read further.
-std::optional<QuerySettings> CheckSettings(frmMain& w) {
+// The message of the first failing check; nothing is read further.
+std::variant<QuerySettings, QString> CheckSettings(frmMain& w) {
   const struct {
     QLineEdit* box;
     const char* message;
@@ -32,26 +33,26 @@ std::optional<QuerySettings> CheckSettings(frmMain& w) {
   double values[4];
   for (int i = 0; i < 4; ++i) {
     const auto value = NumberIn(checks[i].box);
-    if (!value) {
-      ShowMessage(&w, QString::fromUtf8(checks[i].message));
-      return std::nullopt;
-    }
+    if (!value) return QString::fromUtf8(checks[i].message);
     values[i] = *value;
   }
   const QuerySettings settings{values[0], values[1], values[3], values[2]};
-  if (std::floor(settings.count) > 7) {
-    ShowMessage(&w, QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!"));
-    return std::nullopt;
-  }
+  if (std::floor(settings.count) > 7)
+    return QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!");
   return settings;
 }
 
-}  // namespace
-
-void comDoOnce_Click(frmMain& w) {
+void Query(frmMain& w, bool polling) {
   w.vars.CmdHex.clear();
-  const auto settings = CheckSettings(w);
-  if (!settings) return;
+  const auto checked = CheckSettings(w);
+  if (const QString* message = std::get_if<QString>(&checked)) {
+    // Left running, the clock would bring the same box back on every tick
+    // and leave no moment to fix the field.
+    if (polling) w.StopPolling();
+    ShowMessage(&w, *message);
+    return;
+  }
+  const QuerySettings& settings = std::get<QuerySettings>(checked);
 
   if (!w.MSComm1.PortOpen()) {
     w.ui.txtState->clear();
@@ -62,10 +63,10 @@ void comDoOnce_Click(frmMain& w) {
 
   // A value that does not fit a byte goes out as 0, and the threshold follows
   // the count byte actually sent.
-  const std::uint8_t station = FloorToByte(settings->station).value_or(0);
-  const std::uint8_t function = RoundHalfEvenToByte(settings->function).value_or(0);
-  const std::uint8_t start = FloorToByte(settings->start).value_or(0);
-  const std::uint8_t count = FloorToByte(settings->count).value_or(0);
+  const std::uint8_t station = FloorToByte(settings.station).value_or(0);
+  const std::uint8_t function = RoundHalfEvenToByte(settings.function).value_or(0);
+  const std::uint8_t start = FloorToByte(settings.start).value_or(0);
+  const std::uint8_t count = FloorToByte(settings.count).value_or(0);
   const Frame frame = BuildRequest(w, station, function, 0, start, 0, count);
 
   w.vars.RecvThreshold = static_cast<qint16>(2 * count + 5);
@@ -81,3 +82,9 @@ void comDoOnce_Click(frmMain& w) {
   RenderSentLine(w, frame);
   ShowText(w.ui.txtCommand, w.vars.CmdHex);
 }
+
+}  // namespace
+
+void comDoOnce_Click(frmMain& w) { Query(w, false); }
+
+void PollOnce(frmMain& w) { Query(w, true); }

@@ -2,5 +2,9 @@
 
 class frmMain;
 
-// "单次": one read of the query settings' registers; also every poll.
+// "单次": one read of the query settings' registers.
 void comDoOnce_Click(frmMain& w);
+
+// The same read as a polling step. Settings that fail a check stop polling
+// before their message, so a bad field brings up one box, not one per tick.
+void PollOnce(frmMain& w);
