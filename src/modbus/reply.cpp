@@ -23,10 +23,8 @@ std::uint32_t Register(std::span<const std::uint8_t> bytes, std::size_t at) {
 
 // Registers sit at bytes 3-4, 5-6, ...; only every second one is shown, and the
 // first of them goes to the box the start register implies.
-std::vector<BoxText> DecodeMeasurement(const ReplyContext& context,
-                                       std::span<const std::uint8_t> bytes) {
+std::vector<BoxText> DecodeMeasurement(long long firstBox, std::span<const std::uint8_t> bytes) {
   std::vector<BoxText> readings;
-  const long long firstBox = MeasurementBoxOffset(context.start);
   const std::size_t byteCount = bytes[2];
   long long box = firstBox;
   for (std::size_t i = 3; i <= byteCount + 1 && i + 1 < bytes.size(); i += 4, ++box) {
@@ -37,11 +35,9 @@ std::vector<BoxText> DecodeMeasurement(const ReplyContext& context,
   return readings;
 }
 
-std::optional<BoxText> DecodeParameter(const ReplyContext& context,
-                                       std::span<const std::uint8_t> bytes) {
+std::optional<BoxText> DecodeParameter(int index, std::span<const std::uint8_t> bytes) {
   // A reply with a byte count of 0 holds only its CRC after byte 2, not a value.
   if (bytes[2] < 2) return std::nullopt;
-  const int index = context.paramIndex;
   if (index < 0 || index > kLastParameterIndex) return std::nullopt;
   return BoxText{index, FormatParameter(index, Register(bytes, 3))};
 }
@@ -141,17 +137,48 @@ ReplyEffect DecodeReply(const ReplyContext& context, std::span<const std::uint8_
         effect.answered = false;
         break;
       }
-      effect.readings = DecodeMeasurement(context, bytes);
+      effect.readings = DecodeMeasurement(MeasurementBoxOffset(context.start), bytes);
       break;
     case kKindParamRead:
       if (!IsValidReadReply(bytes, context.request)) {
         effect.answered = false;
         break;
       }
-      effect.parameter = DecodeParameter(context, bytes);
+      effect.parameter = DecodeParameter(context.paramIndex, bytes);
       break;
     case kKindAddress:
       DecodeAddress(context.address, bytes, effect);
+      break;
+    default:
+      break;
+  }
+  return effect;
+}
+
+bool IsValidReadReply(std::span<const std::uint8_t> reply, const Request& request) {
+  return IsValidReadReply(reply, ReadRequest{request.station(), request.function(), request.count});
+}
+
+ReplyEffect Decode(const Request& request, std::span<const std::uint8_t> bytes) {
+  ReplyEffect effect;
+  effect.receivedLine = ReceivedLine(bytes);
+  switch (request.kind) {
+    case kKindMeasure:
+    case kKindParamRead:
+      effect.answered = IsValidReadReply(bytes, request);
+      if (!effect.answered) break;
+      if (request.kind == kKindMeasure) {
+        effect.readings = DecodeMeasurement(request.firstBox, bytes);
+      } else {
+        effect.parameter = DecodeParameter(request.row, bytes);
+      }
+      break;
+    case kKindAddress:
+      DecodeAddress(
+          AddressRequest{request.shape == ReplyShape::kAddressReport ? AddressQuery::kRead
+                                                                     : AddressQuery::kChange,
+                         request.frame},
+          bytes, effect);
       break;
     default:
       break;

@@ -10,15 +10,7 @@
 #include <vector>
 
 #include "modbus/frame.h"
-
-// Request kinds held in CmdKind.
-enum : std::int16_t {
-  kKindNone = 0,
-  kKindMeasure = 1,
-  kKindParamRead = 2,
-  kKindParamWrite = 3,
-  kKindAddress = 5,
-};
+#include "modbus/request.h"
 
 // What a read request (kind 1 or 2) asked for, stored when it was sent, so a
 // reply is checked against the request and not against boxes typed into since.
@@ -89,3 +81,19 @@ struct ReplyEffect {
 // Until then it is incomplete while it can still become such a reply and has
 // fewer than kAddressReplyLimit bytes. Other kinds decode nothing.
 ReplyEffect DecodeReply(const ReplyContext& context, std::span<const std::uint8_t> bytes);
+
+// A reply to a read request: exactly byte count + 5 bytes, byte count = 2 x
+// registers asked for, same station and function (an exception reply fails),
+// CRC right.
+bool IsValidReadReply(std::span<const std::uint8_t> reply, const Request& request);
+
+// Everything one data-received event does to the display, judged against the
+// request sent last. Measurement and parameter reads are decoded only when
+// IsValidReadReply holds, the measurement from the box its start register
+// gives. An address read counts when byte 1 is 0x25 and the bytes end in
+// the CRC of those before it, and gives byte 3; an address change counts when
+// it is exactly the frame sent, and gives byte 5; either is incomplete while
+// it can still become such a reply and has fewer than kAddressReplyLimit
+// bytes. A parameter write's reply, and anything before the first request,
+// is only shown.
+ReplyEffect Decode(const Request& request, std::span<const std::uint8_t> bytes);
