@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "app/port_selection.h"
 #include "app/startup.h"
 #include "device/address.h"
 #include "device/calibration.h"
@@ -11,7 +12,6 @@
 #include "measure/receive.h"
 #include "measure/single_query.h"
 #include "serial/device_path.h"
-#include "serial/port_selection.h"
 #include "serial/qt_serial_comm.h"
 #include "ui/drop_down_list.h"
 #include "ui/message_box.h"
@@ -28,10 +28,7 @@ std::unique_ptr<SerialComm> OrDefaultPort(std::unique_ptr<SerialComm> port,
 }  // namespace
 
 frmMain::frmMain(QString programDir, std::unique_ptr<SerialComm> serial, QWidget* parent)
-    : QWidget(parent),
-      port(OrDefaultPort(std::move(serial), programDir)),
-      MSComm1(*port),
-      programDir_(std::move(programDir)) {
+    : QWidget(parent), Window(OrDefaultPort(std::move(serial), programDir), programDir, this) {
   setObjectName(QStringLiteral("frmMain"));
   MSComm1.setObjectName(QStringLiteral("MSComm1"));
   setAccessibleDescription(QStringLiteral("frmMain"));
@@ -78,7 +75,7 @@ void frmMain::wireEvents() {
 void frmMain::showPortDevices() {
   // Links under ports/ come and go, so the tooltips are worked out afresh.
   for (int i = 0; i < ui.Combo1->count(); ++i)
-    ui.Combo1->setItemData(i, ResolvePortDevice(programDir_, i + 1), Qt::ToolTipRole);
+    ui.Combo1->setItemData(i, ResolvePortDevice(ProgramDir(), i + 1), Qt::ToolTipRole);
 }
 
 void frmMain::SelectPortEntry(int index) {

@@ -3,16 +3,13 @@
 #pragma once
 
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <memory>
 
-#include "app/window_state.h"
-#include "serial/serial_comm.h"
-#include "ui/main_form.h"
+#include "app/window.h"
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public Window {
   Q_OBJECT
 
  public:
@@ -21,8 +18,6 @@ class frmMain : public QWidget {
   explicit frmMain(QString programDir, std::unique_ptr<SerialComm> port = nullptr,
                    QWidget* parent = nullptr);
   ~frmMain() override;
-
-  const QString& ProgramDir() const { return programDir_; }
 
   // Selects an entry of the port list from code; like a user's choice it runs
   // Combo1_Click at once.
@@ -39,14 +34,7 @@ class frmMain : public QWidget {
     if (handlerDepth_ == 0 && !pending_.empty()) schedulePending();
   }
 
-  // Stops Timer2; a tick that came due and still waits is dropped with it.
-  void StopPolling();
-
-  FormControls ui;
-  WindowState vars;
-  std::unique_ptr<SerialComm> port;
-  SerialComm& MSComm1;
-  QTimer Timer2;
+  void StopPolling() override;
 
  private:
   void wireEvents();
@@ -61,7 +49,6 @@ class frmMain : public QWidget {
   void schedulePending();
   void runPending();
 
-  QString programDir_;
   int handlerDepth_ = 0;
   std::deque<Deferred> pending_;  // each kind at most once, in the order it came due
   bool pendingScheduled_ = false;

@@ -3,13 +3,14 @@
 #include <QByteArray>
 #include <QLineEdit>
 
-#include "app/frm_main.h"
-#include "measure/lamps.h"
+#include "app/window.h"
 #include "modbus/hex.h"
+#include "serial/receive_gating.h"
+#include "ui/lamp.h"
 #include "ui/message_box.h"
 #include "ui/show_text.h"
 
-Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+Frame BuildRequest(Window& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                    std::uint8_t b4, std::uint8_t b5) {
   const Frame frame = MakeFrame(b0, b1, b2, b3, b4, b5);
   w.vars.HiByte = frame[6];
@@ -17,18 +18,11 @@ Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2
   return frame;
 }
 
-void RenderSentLine(frmMain& w, const Frame& frame) {
+void RenderSentLine(Window& w, const Frame& frame) {
   w.vars.CmdHex = QString::fromStdString(SentLine(frame));
 }
 
-void PreparePort(SerialComm& port) {
-  port.setInBufferCount(0);
-  port.setInputLen(0);
-  port.setInputMode(1);
-  port.setRThreshold(0);
-}
-
-void PreparePort(frmMain& w) {
+void PreparePort(Window& w) {
   w.vars.AddressReplySoFar.clear();
   PreparePort(w.MSComm1);
 }
@@ -38,13 +32,13 @@ void SendFrame(SerialComm& port, const Frame& frame) {
                          static_cast<qsizetype>(frame.size())));
 }
 
-void ReportPortClosed(frmMain& w) {
-  ShowMessage(&w, QStringLiteral("打开串口出错，请确定串口是否已被占用"));
+void ReportPortClosed(Window& w) {
+  ShowMessage(w.MessageParent(), QStringLiteral("打开串口出错，请确定串口是否已被占用"));
   BringToFront(w.ui.imgNotConnected);
   w.vars.PortReady = false;
 }
 
-void ShowAndSendConfiguration(frmMain& w, const Frame& frame) {
+void ShowAndSendConfiguration(Window& w, const Frame& frame) {
   RenderSentLine(w, frame);
   w.MSComm1.setRThreshold(6);
   ShowText(w.ui.txtCommand, w.vars.CmdHex);

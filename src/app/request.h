@@ -6,29 +6,27 @@
 
 #include "modbus/frame.h"
 
-class frmMain;
 class SerialComm;
+class Window;
 
 // Bytes 0-5 as given and the checksum, which also lands in HiByte and LoByte.
-Frame BuildRequest(frmMain& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+Frame BuildRequest(Window& w, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
                    std::uint8_t b4, std::uint8_t b5);
 
 // CmdHex := the sent line of frame.
-void RenderSentLine(frmMain& w, const Frame& frame);
+void RenderSentLine(Window& w, const Frame& frame);
 
-// Receive events off and unread input discarded, before a frame is built.
-void PreparePort(SerialComm& port);
-
-// The same, and an address reply still being collected is dropped with the
-// input: it belongs to the request before.
-void PreparePort(frmMain& w);
+// The port prepared as PreparePort(SerialComm&) does, and an address reply
+// still being collected is dropped with the input: it belongs to the request
+// before.
+void PreparePort(Window& w);
 
 void SendFrame(SerialComm& port, const Frame& frame);
 
 // Readings wait for their reply behind the yellow lamp; when the port is found
 // closed first, this says so, shows the red lamp and stops polling from sending.
-void ReportPortClosed(frmMain& w);
+void ReportPortClosed(Window& w);
 
 // Configuration frames: shown, armed for 6 bytes, and sent under the green
 // lamp at once, as there is no reading to wait for; red, silently, when closed.
-void ShowAndSendConfiguration(frmMain& w, const Frame& frame);
+void ShowAndSendConfiguration(Window& w, const Frame& frame);

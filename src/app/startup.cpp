@@ -5,7 +5,7 @@
 
 #include "app/comm_set_file.h"
 #include "app/frm_main.h"
-#include "serial/port_selection.h"
+#include "serial/receive_gating.h"
 #include "ui/message_box.h"
 
 namespace {

@@ -10,8 +10,10 @@
 #include "modbus/reply.h"
 
 struct WindowState {
-  qint16 CommNum = 0;          // n of the device COMn in use
-  qint16 CommRate = 0;         // baud rate; 0 stands for 9600 at start-up
+  qint16 CommNum = 0;   // n of the device COMn in use
+  qint16 CommRate = 0;  // baud rate; 0 stands for 9600 at start-up
+  // The names are the wrong way round: HiByte holds the checksum's low-order
+  // byte, which goes out first, and LoByte its high-order byte.
   std::optional<int> HiByte;   // low-order byte of the last checksum (frame byte 6)
   quint8 LoByte = 0;           // high-order byte of the last checksum (frame byte 7)
   bool PortReady = false;      // a port has been opened and polling may send

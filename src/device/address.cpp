@@ -4,12 +4,12 @@
 #include <QPlainTextEdit>
 #include <cmath>
 
-#include "app/frm_main.h"
 #include "app/request.h"
 #include "app/text_number.h"
+#include "app/window.h"
 #include "ui/message_box.h"
 
-void cmdReadAdd_Click(frmMain& w) {
+void cmdReadAdd_Click(Window& w) {
   w.ui.txtState->clear();
   w.vars.CmdKind = kKindAddress;
   w.vars.CmdHex.clear();
@@ -19,15 +19,15 @@ void cmdReadAdd_Click(frmMain& w) {
   ShowAndSendConfiguration(w, frame);
 }
 
-void cmdChangeID_Click(frmMain& w) {
+void cmdChangeID_Click(Window& w) {
   const auto oldText = NumberIn(w.ui.txtSetID[0]);
   if (!oldText) {
-    ShowMessage(&w, QStringLiteral("你输入的原设备地址格式有误!"));
+    ShowMessage(w.MessageParent(), QStringLiteral("你输入的原设备地址格式有误!"));
     return;
   }
   const auto newText = NumberIn(w.ui.txtSetID[1]);
   if (!newText) {
-    ShowMessage(&w, QStringLiteral("你输入的目标设备地址格式有误!"));
+    ShowMessage(w.MessageParent(), QStringLiteral("你输入的目标设备地址格式有误!"));
     return;
   }
   w.vars.CmdHex.clear();
@@ -36,11 +36,11 @@ void cmdChangeID_Click(frmMain& w) {
   // An old address above 255 fits no station byte; it is refused with the
   // lower-bound message before the new address is looked at.
   if (oldAddress < 1 || newAddress < 1 || oldAddress > 255) {
-    ShowMessage(&w, QStringLiteral("请指定正确的设备地址，正确值范围为1-249"));
+    ShowMessage(w.MessageParent(), QStringLiteral("请指定正确的设备地址，正确值范围为1-249"));
     return;
   }
   if (newAddress > 249) {
-    ShowMessage(&w, QStringLiteral("请指定正确的设备地址，正确值范围为1-249!"));
+    ShowMessage(w.MessageParent(), QStringLiteral("请指定正确的设备地址，正确值范围为1-249!"));
     return;
   }
   w.vars.CmdKind = kKindAddress;

@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/frm_main.h"
 #include "app/request.h"
 #include "app/text_number.h"
+#include "app/window.h"
 #include "device/parameter_encoding.h"
-#include "measure/lamps.h"
 #include "modbus/number.h"
+#include "ui/lamp.h"
 #include "ui/message_box.h"
 #include "ui/show_text.h"
 
-void cmdREAD_Click(frmMain& w, int i) {
+void cmdREAD_Click(Window& w, int i) {
   w.vars.CmdHex.clear();
   w.ui.txtState->clear();
   w.vars.ParamIndex = static_cast<qint16>(i);
@@ -44,11 +44,11 @@ void cmdREAD_Click(frmMain& w, int i) {
   ShowText(w.ui.txtCommand, w.vars.CmdHex);
 }
 
-void cmdSet_Click(frmMain& w, int i) {
+void cmdSet_Click(Window& w, int i) {
   const auto typed = NumberIn(w.ui.txtsetValue[i]);
   const auto value = typed ? EncodeParameter(i, *typed) : std::nullopt;
   if (!value) {
-    ShowMessage(&w, QStringLiteral("你输入的值有误!"));
+    ShowMessage(w.MessageParent(), QStringLiteral("你输入的值有误!"));
     return;
   }
   // Station 0 is the broadcast address: the write would recalibrate every
@@ -61,7 +61,7 @@ void cmdSet_Click(frmMain& w, int i) {
   auto stationByte = station ? FloorToByte(*station) : std::nullopt;
   if (stationByte == 0 && !IsPlainZero(stationView)) stationByte.reset();
   if (!stationByte) {
-    ShowMessage(&w, QStringLiteral("你输入的设备地址格式有误!"));
+    ShowMessage(w.MessageParent(), QStringLiteral("你输入的设备地址格式有误!"));
     return;
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-class frmMain;
+class Window;
 
-void cmdOneM_Click(frmMain& w);      // "循环": start or restart polling
-void cmdStopOnce_Click(frmMain& w);  // "停止"
-void Timer2_Timer(frmMain& w);       // one polling step
+void cmdOneM_Click(Window& w);      // "循环": start or restart polling
+void cmdStopOnce_Click(Window& w);  // "停止"
+void Timer2_Timer(Window& w);       // one polling step

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "app/frm_main.h"
 #include "app/text_number.h"
-#include "measure/lamps.h"
+#include "app/window.h"
+#include "ui/lamp.h"
 #include "ui/show_text.h"
 
 namespace {
@@ -25,7 +25,7 @@ void ShowReading(QLineEdit* box, const std::string& text) {
   }
 }
 
-void Apply(frmMain& w, const ReplyEffect& effect) {
+void Apply(Window& w, const ReplyEffect& effect) {
   w.ui.txtState->setPlainText(QString::fromStdString(effect.receivedLine));
   for (const BoxText& reading : effect.readings)
     ShowReading(w.ui.txtValue[reading.index], reading.text);
@@ -41,8 +41,10 @@ void Apply(frmMain& w, const ReplyEffect& effect) {
 
 }  // namespace
 
-void MSComm1_OnComm(frmMain& w) {
+void MSComm1_OnComm(Window& w) {
   if (w.vars.RecvCount < std::numeric_limits<qint32>::max()) ++w.vars.RecvCount;
+  // Not an error count, whatever its name and tooltip say: every event the
+  // port raises, replies and line events alike.
   w.ui.lblErrCounter->setText(QString::number(w.vars.RecvCount));
   if (w.MSComm1.CommEvent() != comEvReceive) return;
 

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <variant>
 
-#include "app/frm_main.h"
 #include "app/request.h"
 #include "app/text_number.h"
-#include "measure/lamps.h"
+#include "app/window.h"
 #include "modbus/number.h"
+#include "serial/receive_gating.h"
+#include "ui/lamp.h"
 #include "ui/message_box.h"
 #include "ui/show_text.h"
 
@@ -20,7 +21,7 @@ struct QuerySettings {
 };
 
 // The message of the first failing check; nothing is read further.
-std::variant<QuerySettings, QString> CheckSettings(frmMain& w) {
+std::variant<QuerySettings, QString> CheckSettings(Window& w) {
   const struct {
     QLineEdit* box;
     const char* message;
@@ -42,14 +43,14 @@ std::variant<QuerySettings, QString> CheckSettings(frmMain& w) {
   return settings;
 }
 
-void Query(frmMain& w, bool polling) {
+void Query(Window& w, bool polling) {
   w.vars.CmdHex.clear();
   const auto checked = CheckSettings(w);
   if (const QString* message = std::get_if<QString>(&checked)) {
     // Left running, the clock would bring the same box back on every tick
     // and leave no moment to fix the field.
     if (polling) w.StopPolling();
-    ShowMessage(&w, *message);
+    ShowMessage(w.MessageParent(), *message);
     return;
   }
   const QuerySettings& settings = std::get<QuerySettings>(checked);
@@ -85,6 +86,6 @@ void Query(frmMain& w, bool polling) {
 
 }  // namespace
 
-void comDoOnce_Click(frmMain& w) { Query(w, false); }
+void comDoOnce_Click(Window& w) { Query(w, false); }
 
-void PollOnce(frmMain& w) { Query(w, true); }
+void PollOnce(Window& w) { Query(w, true); }

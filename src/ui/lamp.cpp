@@ -34,6 +34,12 @@ QPixmap LampPixmap(LampColor color, int size) {
   return pixmap;
 }
 
+void BringToFront(QLabel* lamp) {
+  // Raising the lamp already in front would only repaint all three.
+  const QObjectList& stack = lamp->parentWidget()->children();
+  if (stack.isEmpty() || stack.last() != lamp) lamp->raise();
+}
+
 QLabel* FrontLamp(const FormControls& ui) {
   // raise() moves a widget to the end of its parent's children: the last lamp there is on top.
   const auto children = ui.Picture2->children();

@@ -10,5 +10,8 @@ enum class LampColor { Red, Yellow, Green };
 
 QPixmap LampPixmap(LampColor color, int size = 16);
 
+// A lamp is shown by bringing it in front of the other two.
+void BringToFront(QLabel* lamp);
+
 // The lamp in front of the other two.
 QLabel* FrontLamp(const FormControls& ui);

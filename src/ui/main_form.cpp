@@ -275,6 +275,7 @@ void BuildStatus(FormControls& ui, QWidget* w) {
   ui.lblErrCounter =
       Label(f, QStringLiteral("lblErrCounter"), QStringLiteral("0"), {44, 22, 80, 20});
   ui.lblErrCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The tooltip says error rate, but the handlers show every port event here.
   ui.lblErrCounter->setToolTip(QStringLiteral("误码率"));
   ui.Line1 = Named(new SlantedLine(f), QStringLiteral("Line1"));
   ui.Line1->setGeometry(128, 20, 12, 24);

@@ -2,8 +2,8 @@
 
 #include "serial/device_path.h"
 #include "serial/line_settings.h"
-#include "serial/port_selection.h"
 #include "serial/qt_serial_comm.h"
+#include "serial/receive_gating.h"
 #include "window_fixture.h"
 
 namespace {
