@@ -1,66 +1,99 @@
 #include "reply_input.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
-#include <optional>
-#include <vector>
 
 #include "modbus_oracle.h"
 
 namespace {
 
-constexpr std::int16_t kKinds[] = {
-    kKindMeasure, kKindParamRead, kKindAddress, kKindNone, kKindParamWrite, 4, -1, 32767};
+constexpr Sent kMakers[] = {Sent::kMeasurementRead, Sent::kParameterRead,  Sent::kAddressRead,
+                            Sent::kNothing,         Sent::kParameterWrite, Sent::kAddressChange,
+                            Sent::kMeasurementRead, Sent::kParameterRead};
 
-std::int16_t Int16At(const std::uint8_t* head) {
-  return static_cast<std::int16_t>(head[0] | (head[1] << 8));
+// Kinds no maker gives, which the receive path must leave alone.
+constexpr std::int16_t kForeignKinds[] = {4, -1, 32767};
+
+Frame OracleFrame(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3,
+                  std::uint8_t b4, std::uint8_t b5) {
+  Frame frame = {b0, b1, b2, b3, b4, b5, 0, 0};
+  const std::uint16_t crc = oracle::Crc16Modbus(std::span<const std::uint8_t>(frame).first(6));
+  frame[6] = static_cast<std::uint8_t>(crc & 0xFFU);
+  frame[7] = static_cast<std::uint8_t>(crc >> 8);
+  return frame;
 }
 
-// The start value comes from ParseNumber in the tool, which never gives NaN or
-// an infinity; anything else a double can hold is fair.
-std::optional<double> StartValue(std::uint8_t mode, const std::uint8_t* raw) {
-  switch (mode & 3U) {
-    case 1:
-      return Int16At(raw);
-    case 2: {
-      double value = 0.0;
-      std::memcpy(&value, raw, sizeof value);
-      if (std::isnan(value)) return std::nullopt;
-      if (std::isinf(value)) return std::copysign(std::numeric_limits<double>::max(), value);
-      return value;
+std::uint8_t High(unsigned v) { return static_cast<std::uint8_t>((v >> 8) & 0xFFU); }
+std::uint8_t Low(unsigned v) { return static_cast<std::uint8_t>(v & 0xFFU); }
+
+// The request as the oracle knows it: register numbers and thresholds written
+// out here rather than taken from the tool.
+SentRequest Expect(Sent what, const std::uint8_t* head, std::uint16_t value,
+                   std::uint8_t newAddress) {
+  SentRequest s;
+  s.sent = what;
+  if (what == Sent::kNothing) return s;
+  s.station = head[3];
+  s.row = static_cast<std::int8_t>(head[1]);
+  switch (what) {
+    case Sent::kMeasurementRead:
+      s.kind = 1;
+      s.function = head[4];
+      s.start = head[5];
+      s.count = head[6];
+      s.frame = OracleFrame(s.station, s.function, 0, s.start, 0, s.count);
+      s.threshold = static_cast<std::int16_t>(2 * s.count + 5);
+      break;
+    case Sent::kParameterRead:
+      s.kind = 2;
+      s.function = head[4];
+      s.count = 1;
+      s.frame = OracleFrame(s.station, s.function, 0, head[5], 0, 1);
+      s.threshold = 7;
+      break;
+    case Sent::kParameterWrite: {
+      s.kind = 3;
+      const unsigned reg = (0x0A04U + static_cast<unsigned>(s.row)) & 0xFFFFU;
+      s.frame = OracleFrame(s.station, 0x06, High(reg), Low(reg), High(value), Low(value));
+      s.threshold = 6;
+      break;
     }
-    case 3:
-      return Int16At(raw) / 4.0;
-    default:
-      return std::nullopt;
-  }
-}
-
-AddressRequest AddressRequestFrom(std::uint8_t flags, const std::uint8_t* head,
-                                  const std::vector<std::uint8_t>& bytes) {
-  AddressRequest request;
-  switch ((flags >> 4) & 3U) {
-    case 0:
-      return request;
-    case 1:
-      request.query = AddressQuery::kRead;
-      return request;
-    default:
-      request.query = AddressQuery::kChange;
+    case Sent::kAddressRead:
+      s.kind = 5;
+      s.station = 0xFA;
+      s.function = 0x25;
+      s.count = 1;
+      s.frame = OracleFrame(0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+      s.threshold = 6;
+      break;
+    case Sent::kAddressChange:
+      s.kind = 5;
+      s.frame = OracleFrame(s.station, 0x06, 0x0B, 0x00, 0x00, newAddress);
+      s.threshold = 6;
+      break;
+    case Sent::kNothing:
       break;
   }
-  if ((flags & 8U) != 0) {
-    std::copy_n(bytes.begin(), std::min(bytes.size(), request.frame.size()), request.frame.begin());
-    return request;
+  return s;
+}
+
+Request Make(const SentRequest& s, const std::uint8_t* head, std::uint16_t value,
+             std::uint8_t newAddress) {
+  switch (s.sent) {
+    case Sent::kMeasurementRead:
+      return MakeMeasurementRead(s.station, s.function, s.start, s.count);
+    case Sent::kParameterRead:
+      return MakeParameterRead(s.station, s.function, head[5], s.row);
+    case Sent::kParameterWrite:
+      return MakeParameterWrite(s.station, s.row, value);
+    case Sent::kAddressRead:
+      return MakeAddressRead();
+    case Sent::kAddressChange:
+      return MakeAddressChange(s.station, newAddress);
+    case Sent::kNothing:
+      break;
   }
-  request.frame = {head[11], 0x06, 0x0B, 0x00, 0x00, head[13], 0, 0};
-  const std::uint16_t crc =
-      oracle::Crc16Modbus(std::span<const std::uint8_t>(request.frame).first(6));
-  request.frame[6] = static_cast<std::uint8_t>(crc & 0xFFU);
-  request.frame[7] = static_cast<std::uint8_t>(crc >> 8);
-  return request;
+  return Request{};
 }
 
 }  // namespace
@@ -71,24 +104,40 @@ ReplyInput ReadReplyInput(std::span<const std::uint8_t> data) {
   std::memcpy(head, data.data(), headSize);
 
   ReplyInput input;
-  input.bytes.assign(data.begin() + static_cast<std::ptrdiff_t>(headSize), data.end());
+  std::vector<std::uint8_t>& bytes = input.bytes;
+  bytes.assign(data.begin() + static_cast<std::ptrdiff_t>(headSize), data.end());
   const std::uint8_t flags = head[2];
-  if ((flags & 4U) != 0 && input.bytes.size() >= 2) {
-    const std::uint16_t crc = oracle::Crc16Modbus(
-        std::span<const std::uint8_t>(input.bytes).first(input.bytes.size() - 2));
-    input.bytes[input.bytes.size() - 2] = static_cast<std::uint8_t>(crc & 0xFFU);
-    input.bytes.back() = static_cast<std::uint8_t>(crc >> 8);
+  if ((flags & 1U) != 0 && bytes.size() >= 2) {
+    const std::uint16_t crc =
+        oracle::Crc16Modbus(std::span<const std::uint8_t>(bytes).first(bytes.size() - 2));
+    bytes[bytes.size() - 2] = static_cast<std::uint8_t>(crc & 0xFFU);
+    bytes.back() = static_cast<std::uint8_t>(crc >> 8);
   }
 
-  ReplyContext& context = input.context;
-  context.cmdKind = kKinds[head[0] % 8];
-  context.paramIndex = static_cast<std::int8_t>(head[1]);
-  context.start = StartValue(flags, head + 3);
-  context.request = ReadRequest{head[11], head[12], head[13]};
-  if ((flags & 8U) != 0 && input.bytes.size() >= 3) {
-    context.request =
-        ReadRequest{input.bytes[0], input.bytes[1], static_cast<std::uint8_t>(input.bytes[2] / 2)};
+  const Sent what = kMakers[head[0] & 7U];
+  const auto value = static_cast<std::uint16_t>(head[7] << 8 | head[8]);
+  std::uint8_t newAddress = head[7];
+  if ((flags & 2U) != 0) {
+    // A request the reply could be the answer to, so the deeper checks run.
+    if ((what == Sent::kMeasurementRead && bytes.size() >= 3) ||
+        (what == Sent::kParameterRead && bytes.size() >= 2)) {
+      head[3] = bytes[0];
+      head[4] = bytes[1];
+      if (what == Sent::kMeasurementRead) head[6] = static_cast<std::uint8_t>(bytes[2] / 2);
+    } else if (what == Sent::kParameterWrite && !bytes.empty()) {
+      head[3] = bytes[0];
+    } else if (what == Sent::kAddressChange && bytes.size() >= 6) {
+      head[3] = bytes[0];
+      newAddress = bytes[5];
+    }
   }
-  context.address = AddressRequestFrom(flags, head, input.bytes);
+
+  input.sent = Expect(what, head, value, newAddress);
+  input.request = Make(input.sent, head, value, newAddress);
+  const unsigned relabel = (head[0] >> 3) & 3U;
+  if (relabel != 0) {
+    input.sent.kind = kForeignKinds[relabel - 1];
+    input.request.kind = input.sent.kind;
+  }
   return input;
 }

@@ -15,6 +15,7 @@
 #include "serial/qt_serial_comm.h"
 #include "ui/drop_down_list.h"
 #include "ui/message_box.h"
+#include "ui/paint_pacer.h"
 
 namespace {
 // Port events handled in one go before the event loop gets a turn again.
@@ -34,6 +35,7 @@ frmMain::frmMain(QString programDir, std::unique_ptr<SerialComm> serial, QWidget
   setAccessibleDescription(QStringLiteral("frmMain"));
   setWindowTitle(QStringLiteral("TR8640K二氧化碳传感器工具软件"));
   ui = BuildMainForm(this);
+  new PaintPacer(this);  // owned by the window
   static_cast<DropDownList*>(ui.Combo1)->beforePopup = [this] { showPortDevices(); };
   showPortDevices();
   Timer2.setObjectName(QStringLiteral("Timer2"));

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "modbus/reply.h"
+#include "modbus/request.h"
 
 struct WindowState {
   qint16 CommNum = 0;   // n of the device COMn in use
@@ -22,11 +22,9 @@ struct WindowState {
   qint16 RecvThreshold = 0;    // receive threshold worked out for the last request
   qint32 RecvCount = 0;        // port events counted
   qint16 ParamIndex = 0;       // parameter row whose read went out last
-  // What the last read request asked for, so its reply is checked against the
-  // request and not against what has been typed since.
-  ReadRequest LastRead;
-  // Which address request went out last and its frame, for the same reason.
-  AddressRequest LastAddress;
+  // The request sent last, as it went out: its reply is checked and decoded
+  // against it, not against what has been typed since. Its kind is CmdKind.
+  Request LastRequest;
   // The bytes so far of an address reply that may still be arriving in pieces;
   // empty otherwise.
   std::vector<std::uint8_t> AddressReplySoFar;

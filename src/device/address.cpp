@@ -4,19 +4,15 @@
 #include <QPlainTextEdit>
 #include <cmath>
 
-#include "app/request.h"
+#include "app/send_request.h"
 #include "app/text_number.h"
 #include "app/window.h"
 #include "ui/message_box.h"
 
 void cmdReadAdd_Click(Window& w) {
   w.ui.txtState->clear();
-  w.vars.CmdKind = kKindAddress;
   w.vars.CmdHex.clear();
-  PreparePort(w);
-  const Frame frame = BuildRequest(w, 0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
-  w.vars.LastAddress = {AddressQuery::kRead, frame};
-  ShowAndSendConfiguration(w, frame);
+  SendRequest(w, MakeAddressRead(), SentLamp::kSent);
 }
 
 void cmdChangeID_Click(Window& w) {
@@ -43,12 +39,9 @@ void cmdChangeID_Click(Window& w) {
     ShowMessage(w.MessageParent(), QStringLiteral("请指定正确的设备地址，正确值范围为1-249!"));
     return;
   }
-  w.vars.CmdKind = kKindAddress;
   w.ui.txtState->clear();
-  PreparePort(w);
-  const Frame frame = BuildRequest(w, static_cast<std::uint8_t>(oldAddress), 0x06, 0x0B, 0x00, 0x00,
-                                   static_cast<std::uint8_t>(newAddress));
-  w.vars.LastAddress = {AddressQuery::kChange, frame};
-  w.vars.RecvThreshold = 6;
-  ShowAndSendConfiguration(w, frame);
+  SendRequest(w,
+              MakeAddressChange(static_cast<std::uint8_t>(oldAddress),
+                                static_cast<std::uint8_t>(newAddress)),
+              SentLamp::kSent);
 }

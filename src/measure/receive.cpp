@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "app/text_number.h"
 #include "app/window.h"
+#include "modbus/reply.h"
 #include "ui/lamp.h"
 #include "ui/show_text.h"
 
@@ -54,7 +54,8 @@ void MSComm1_OnComm(Window& w) {
   // The port raises its event at 6 bytes, but an address reply may be longer:
   // it is decoded as a whole from the pieces collected so far.
   std::vector<std::uint8_t>& collected = w.vars.AddressReplySoFar;
-  const bool address = w.vars.CmdKind == kKindAddress;
+  const Request& sent = w.vars.LastRequest;
+  const bool address = sent.kind == kKindAddress;
   if (address) {
     collected.insert(collected.end(), bytes.begin(), bytes.end());
     bytes = collected;
@@ -62,13 +63,9 @@ void MSComm1_OnComm(Window& w) {
     collected.clear();  // a request of another kind went out since
   }
 
-  ReplyContext context;
-  context.cmdKind = w.vars.CmdKind;
-  context.paramIndex = w.vars.ParamIndex;
-  context.request = w.vars.LastRead;
-  context.address = w.vars.LastAddress;
-  if (context.cmdKind == kKindMeasure) context.start = NumberIn(w.ui.txtStartID);
-  const ReplyEffect effect = DecodeReply(context, bytes);
+  // Judged against the request as it was sent, not against what the boxes
+  // hold now: typing into them while a reply is on its way changes nothing.
+  const ReplyEffect effect = Decode(sent, bytes);
 
   if (effect.incomplete) {
     // The rest may be waiting already: discarding input now would lose it.
@@ -76,7 +73,7 @@ void MSComm1_OnComm(Window& w) {
   } else {
     collected.clear();
     w.MSComm1.setInBufferCount(0);
-    if (address) w.MSComm1.setRThreshold(6);
+    if (address) w.MSComm1.setRThreshold(sent.threshold);
   }
   Apply(w, effect);
   // A reply that fails its checks leaves the request unanswered: the lamp stays.

@@ -5,14 +5,11 @@
 #include <cmath>
 #include <variant>
 
-#include "app/request.h"
+#include "app/send_request.h"
 #include "app/text_number.h"
 #include "app/window.h"
 #include "modbus/number.h"
-#include "serial/receive_gating.h"
-#include "ui/lamp.h"
 #include "ui/message_box.h"
-#include "ui/show_text.h"
 
 namespace {
 
@@ -60,28 +57,13 @@ void Query(Window& w, bool polling) {
     ReportPortClosed(w);
     return;
   }
-  PreparePort(w.MSComm1);
-
   // A value that does not fit a byte goes out as 0, and the threshold follows
   // the count byte actually sent.
-  const std::uint8_t station = FloorToByte(settings.station).value_or(0);
-  const std::uint8_t function = RoundHalfEvenToByte(settings.function).value_or(0);
-  const std::uint8_t start = FloorToByte(settings.start).value_or(0);
-  const std::uint8_t count = FloorToByte(settings.count).value_or(0);
-  const Frame frame = BuildRequest(w, station, function, 0, start, 0, count);
-
-  w.vars.RecvThreshold = static_cast<qint16>(2 * count + 5);
-  w.MSComm1.setRThreshold(w.vars.RecvThreshold);
-  w.vars.CmdKind = kKindMeasure;
-  w.vars.LastRead = {station, function, count};
-  SendFrame(w.MSComm1, frame);
-
-  // The window is repainted only after this handler returns, so updating it
-  // after the frame is on its way looks the same and costs the reply nothing.
+  const Request request = MakeMeasurementRead(
+      FloorToByte(settings.station).value_or(0), RoundHalfEvenToByte(settings.function).value_or(0),
+      FloorToByte(settings.start).value_or(0), FloorToByte(settings.count).value_or(0));
+  SendRequest(w, request, SentLamp::kAwaitingReply);
   w.ui.txtState->clear();
-  BringToFront(w.ui.ImgYellow);
-  RenderSentLine(w, frame);
-  ShowText(w.ui.txtCommand, w.vars.CmdHex);
 }
 
 }  // namespace

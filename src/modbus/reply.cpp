@@ -1,8 +1,6 @@
 #include "modbus/reply.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstddef>
 
 #include "modbus/crc16.h"
@@ -50,14 +48,13 @@ bool EndsWithItsCrc(std::span<const std::uint8_t> bytes) {
 
 enum class AddressReply { kCounts, kIncomplete, kRefused };
 
-constexpr std::uint8_t kAddressQueryFunction = 0x25;
 // Byte 3, the address, has to come before the two CRC bytes.
 constexpr std::size_t kShortestAddressRead = 6;
 constexpr std::size_t kAddressReadByte = 3;
 constexpr std::size_t kAddressChangeByte = 5;
 
 AddressReply CheckAddressRead(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 2 && bytes[1] != kAddressQueryFunction) return AddressReply::kRefused;
+  if (bytes.size() >= 2 && bytes[1] != kFunctionReadAddress) return AddressReply::kRefused;
   if (bytes.size() >= kShortestAddressRead && EndsWithItsCrc(bytes)) return AddressReply::kCounts;
   return bytes.size() < kAddressReplyLimit ? AddressReply::kIncomplete : AddressReply::kRefused;
 }
@@ -71,45 +68,24 @@ AddressReply CheckAddressChange(std::span<const std::uint8_t> bytes, const Frame
   return bytes.size() == sent.size() ? AddressReply::kCounts : AddressReply::kIncomplete;
 }
 
-void DecodeAddress(const AddressRequest& request, std::span<const std::uint8_t> bytes,
+void DecodeAddress(const Request& request, std::span<const std::uint8_t> bytes,
                    ReplyEffect& effect) {
+  const bool read = request.shape == ReplyShape::kAddressReport;
+  // Only the two address requests wait for an address; anything else labelled
+  // so is refused rather than compared with a frame that never went out.
   AddressReply reply = AddressReply::kRefused;
-  std::size_t addressByte = 0;
-  switch (request.query) {
-    case AddressQuery::kRead:
-      reply = CheckAddressRead(bytes);
-      addressByte = kAddressReadByte;
-      break;
-    case AddressQuery::kChange:
-      reply = CheckAddressChange(bytes, request.frame);
-      addressByte = kAddressChangeByte;
-      break;
-    case AddressQuery::kNone:
-      break;
+  if (read) {
+    reply = CheckAddressRead(bytes);
+  } else if (request.shape == ReplyShape::kEcho) {
+    reply = CheckAddressChange(bytes, request.frame);
   }
+  const std::size_t addressByte = read ? kAddressReadByte : kAddressChangeByte;
   effect.answered = reply == AddressReply::kCounts;
   effect.incomplete = reply == AddressReply::kIncomplete;
   if (effect.answered) effect.address = std::to_string(bytes[addressByte]);
 }
 
 }  // namespace
-
-bool IsValidReadReply(std::span<const std::uint8_t> reply, const ReadRequest& request) {
-  if (reply.size() < kReadReplyOverhead) return false;
-  const std::size_t byteCount = reply[2];
-  if (reply.size() != byteCount + kReadReplyOverhead) return false;
-  if (byteCount != 2U * request.count) return false;
-  if (reply[0] != request.station || reply[1] != request.function) return false;
-  return EndsWithItsCrc(reply);
-}
-
-int MeasurementBoxOffset(std::optional<double> start) {
-  // Written so NaN gives 0 too.
-  if (!start || !(*start >= 2.0)) return 0;
-  const double offset = std::floor(*start / 2.0);
-  // Any offset past the last box already means "no box", so clamping loses nothing.
-  return offset >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(offset);
-}
 
 std::string FormatReading(int box, std::uint32_t value) {
   switch (box) {
@@ -128,35 +104,13 @@ std::string FormatParameter(int index, std::uint32_t value) {
   return std::to_string(value);
 }
 
-ReplyEffect DecodeReply(const ReplyContext& context, std::span<const std::uint8_t> bytes) {
-  ReplyEffect effect;
-  effect.receivedLine = ReceivedLine(bytes);
-  switch (context.cmdKind) {
-    case kKindMeasure:
-      if (!IsValidReadReply(bytes, context.request)) {
-        effect.answered = false;
-        break;
-      }
-      effect.readings = DecodeMeasurement(MeasurementBoxOffset(context.start), bytes);
-      break;
-    case kKindParamRead:
-      if (!IsValidReadReply(bytes, context.request)) {
-        effect.answered = false;
-        break;
-      }
-      effect.parameter = DecodeParameter(context.paramIndex, bytes);
-      break;
-    case kKindAddress:
-      DecodeAddress(context.address, bytes, effect);
-      break;
-    default:
-      break;
-  }
-  return effect;
-}
-
 bool IsValidReadReply(std::span<const std::uint8_t> reply, const Request& request) {
-  return IsValidReadReply(reply, ReadRequest{request.station(), request.function(), request.count});
+  if (reply.size() < kReadReplyOverhead) return false;
+  const std::size_t byteCount = reply[2];
+  if (reply.size() != byteCount + kReadReplyOverhead) return false;
+  if (byteCount != 2U * request.count) return false;
+  if (reply[0] != request.station() || reply[1] != request.function()) return false;
+  return EndsWithItsCrc(reply);
 }
 
 ReplyEffect Decode(const Request& request, std::span<const std::uint8_t> bytes) {
@@ -174,11 +128,7 @@ ReplyEffect Decode(const Request& request, std::span<const std::uint8_t> bytes) 
       }
       break;
     case kKindAddress:
-      DecodeAddress(
-          AddressRequest{request.shape == ReplyShape::kAddressReport ? AddressQuery::kRead
-                                                                     : AddressQuery::kChange,
-                         request.frame},
-          bytes, effect);
+      DecodeAddress(request, bytes, effect);
       break;
     default:
       break;

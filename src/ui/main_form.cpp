@@ -281,10 +281,13 @@ void BuildStatus(FormControls& ui, QWidget* w) {
   ui.Line1->setGeometry(128, 20, 12, 24);
   ui.lblCounter = Label(f, QStringLiteral("lblCounter"), QStringLiteral("0"), {144, 22, 80, 20});
   ui.lblCounter->setToolTip(QStringLiteral("测试统计"));
-  // Opaque, so a new count or lamp repaints itself and not the whole group.
-  for (QWidget* often :
-       {ui.Picture2, static_cast<QWidget*>(ui.lblErrCounter), static_cast<QWidget*>(ui.lblCounter)})
+  // Opaque, so a new count or lamp repaints itself and not the whole group;
+  // of fixed size, so a new count asks no layout pass of its parent.
+  for (QWidget* often : {ui.Picture2, static_cast<QWidget*>(ui.lblErrCounter),
+                         static_cast<QWidget*>(ui.lblCounter)}) {
     Grey(often);
+    often->setFixedSize(often->size());
+  }
 }
 
 void BuildParameters(FormControls& ui, QWidget* w) {

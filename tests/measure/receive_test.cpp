@@ -62,20 +62,28 @@ TEST_F(Receive, StartAddressShiftsTheBoxes) {
   ASSERT_TRUE(WaitFor([&] { return events() == 1; }));
   EXPECT_EQ(boxes(), (QStringList{"0", "25.12", "0", "0"}));
 
-  // Read before the reply: a start that is no number gives offset 0.
+  // The box comes from the start register sent, not from what the start box
+  // holds when the reply arrives: typing there meanwhile moves nothing.
+  module.sim.SetRegister(2, 3000);
   module.sim.DelayNext(std::chrono::milliseconds(200));
   w->ui.comDoOnce->click();
   w->ui.txtStartID->setText("abc");
   ASSERT_TRUE(WaitFor([&] { return events() == 2; }));
-  EXPECT_EQ(w->ui.txtValue[0]->text(), "2512");
+  EXPECT_EQ(boxes(), (QStringList{"0", "30.00", "0", "0"}));
 
-  // Offset 5 points past the last box: the value is dropped.
+  module.sim.SetRegister(0, 777);
   module.sim.DelayNext(std::chrono::milliseconds(200));
   w->ui.txtStartID->setText("0");
   w->ui.comDoOnce->click();
   w->ui.txtStartID->setText("10");
   ASSERT_TRUE(WaitFor([&] { return events() == 3; }));
-  EXPECT_EQ(boxes(), (QStringList{"2512", "25.12", "0", "0"}));
+  EXPECT_EQ(boxes(), (QStringList{"777", "30.00", "0", "0"}));
+
+  // Offset 5 points past the last box: the value is dropped.
+  w->ui.txtStartID->setText("10");
+  w->ui.comDoOnce->click();
+  ASSERT_TRUE(WaitFor([&] { return events() == 4; }));
+  EXPECT_EQ(boxes(), (QStringList{"777", "30.00", "0", "0"}));
 }
 
 TEST_F(Receive, DamagedOrForeignRepliesChangeNoBoxAndLeaveTheYellowLamp) {

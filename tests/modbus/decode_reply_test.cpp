@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "modbus/frame.h"
 #include "modbus/hex.h"
+#include "modbus/request.h"
 #include "reply_bytes.h"
 
 namespace {
@@ -22,12 +24,15 @@ Readings ReadingsOf(const ReplyEffect& effect) {
   return readings;
 }
 
-ReplyContext MeasureContext(std::uint8_t count, std::optional<double> start) {
-  ReplyContext context;
-  context.cmdKind = kKindMeasure;
-  context.start = start;
-  context.request = ReadRequest{0x01, 0x03, count};
-  return context;
+Request MeasureRequest(std::uint8_t count, std::uint8_t start = 0) {
+  return MakeMeasurementRead(0x01, 0x03, start, count);
+}
+
+// The request as sent, then labelled with another kind: what is decoded
+// follows the kind alone.
+Request Relabelled(Request request, std::int16_t kind) {
+  request.kind = kind;
+  return request;
 }
 
 // A measurement reply whose register k holds values[k].
@@ -43,7 +48,7 @@ Bytes MeasureReply(const std::vector<std::uint16_t>& values) {
 TEST(DecodeMeasureTest, EverySecondRegisterFillsTheNextBox) {
   // Odd registers hold a value that shows up if they are taken by mistake.
   const Bytes reply = MeasureReply({415, 0xEEEE, 2512, 0xEEEE, 5000, 0xEEEE, 725});
-  const ReplyEffect effect = DecodeReply(MeasureContext(7, std::nullopt), reply);
+  const ReplyEffect effect = Decode(MeasureRequest(7), reply);
   EXPECT_TRUE(effect.answered);
   EXPECT_EQ(effect.receivedLine, ReceivedLine(reply));
   EXPECT_EQ(ReadingsOf(effect), (Readings{{0, "415"}, {1, "25.12"}, {2, "0.5000"}, {3, "7.25"}}));
@@ -53,32 +58,34 @@ TEST(DecodeMeasureTest, EverySecondRegisterFillsTheNextBox) {
 
 TEST(DecodeMeasureTest, LargestRegisterValues) {
   const Bytes reply = MeasureReply(std::vector<std::uint16_t>(7, 0xFFFF));
-  const ReplyEffect effect = DecodeReply(MeasureContext(7, 0.0), reply);
+  const ReplyEffect effect = Decode(MeasureRequest(7, 0), reply);
   EXPECT_EQ(ReadingsOf(effect),
             (Readings{{0, "65535"}, {1, "655.35"}, {2, "6.5535"}, {3, "655.35"}}));
 }
 
+// The first box comes from the start register sent, which is a byte: a start
+// typed as no number or past a byte goes out as 0.
 TEST(DecodeMeasureTest, StartRegisterShiftsTheBoxes) {
   const struct {
     const char* what;
     std::vector<std::uint16_t> registers;
-    std::optional<double> start;
+    std::uint8_t start;
     Readings readings;
   } kCases[] = {
-      {"start 2 fills box 1", {2512}, 2.0, {{1, "25.12"}}},
-      {"start 3 fills box 1", {2512}, 3.0, {{1, "25.12"}}},
-      {"start 4 fills boxes 2 and 3", {5000, 0xEEEE, 725}, 4.0, {{2, "0.5000"}, {3, "7.25"}}},
-      {"past box 3 is dropped", {725, 0xEEEE, 415}, 6.0, {{3, "7.25"}}},
-      {"start 8 has no box", {415}, 8.0, {}},
-      {"huge start has no box", {415, 0xEEEE, 415}, 1e300, {}},
-      {"no start number", {415}, std::nullopt, {{0, "415"}}},
-      {"two registers give one reading", {415, 0xEEEE}, 0.0, {{0, "415"}}},
+      {"start 2 fills box 1", {2512}, 2, {{1, "25.12"}}},
+      {"start 3 fills box 1", {2512}, 3, {{1, "25.12"}}},
+      {"start 4 fills boxes 2 and 3", {5000, 0xEEEE, 725}, 4, {{2, "0.5000"}, {3, "7.25"}}},
+      {"past box 3 is dropped", {725, 0xEEEE, 415}, 6, {{3, "7.25"}}},
+      {"start 8 has no box", {415}, 8, {}},
+      {"largest start byte has no box", {415, 0xEEEE, 415}, 255, {}},
+      {"huge start text goes out as 0", {415, 0xEEEE, 415}, 0, {{0, "415"}, {1, "4.15"}}},
+      {"no start number goes out as 0", {415}, 0, {{0, "415"}}},
+      {"two registers give one reading", {415, 0xEEEE}, 0, {{0, "415"}}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const auto count = static_cast<std::uint8_t>(c.registers.size());
-    const ReplyEffect effect =
-        DecodeReply(MeasureContext(count, c.start), MeasureReply(c.registers));
+    const ReplyEffect effect = Decode(MeasureRequest(count, c.start), MeasureReply(c.registers));
     EXPECT_TRUE(effect.answered);
     EXPECT_EQ(ReadingsOf(effect), c.readings);
   }
@@ -87,41 +94,37 @@ TEST(DecodeMeasureTest, StartRegisterShiftsTheBoxes) {
 TEST(DecodeMeasureTest, InvalidReplyIsNotAnswered) {
   Bytes reply = MeasureReply({415, 0, 2512});
   reply.back() ^= 0x01;
-  const ReplyEffect effect = DecodeReply(MeasureContext(3, std::nullopt), reply);
+  const ReplyEffect effect = Decode(MeasureRequest(3), reply);
   EXPECT_FALSE(effect.answered);
   EXPECT_TRUE(effect.readings.empty());
   EXPECT_EQ(effect.receivedLine, ReceivedLine(reply));
 
   // Valid in itself, but an answer to a different request.
-  const ReplyEffect otherCount = DecodeReply(MeasureContext(2, std::nullopt), MeasureReply({415}));
+  const ReplyEffect otherCount = Decode(MeasureRequest(2), MeasureReply({415}));
   EXPECT_FALSE(otherCount.answered);
   EXPECT_TRUE(otherCount.readings.empty());
 }
 
-ReplyContext ParamContext(std::int16_t paramIndex, std::uint8_t count = 1) {
-  ReplyContext context;
-  context.cmdKind = kKindParamRead;
-  context.paramIndex = paramIndex;
-  context.request = ReadRequest{0x01, 0x03, count};
-  return context;
+Request ParamRequest(int row) {
+  return MakeParameterRead(0x01, 0x03, static_cast<std::uint8_t>(kParameterReadOffset + row), row);
 }
 
 TEST(DecodeParamReadTest, FormatsByParameterIndex) {
   const Bytes reply = WithCrc({0x01, 0x03, 0x02, 0x27, 0x10});  // 10000
   const struct {
-    std::int16_t index;
+    int row;
     std::optional<std::string> text;
   } kCases[] = {
       {0, "1.0000"}, {1, "10000"}, {2, "10000"}, {5, std::nullopt}, {-1, std::nullopt},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.index);
-    const ReplyEffect effect = DecodeReply(ParamContext(c.index), reply);
+    SCOPED_TRACE(c.row);
+    const ReplyEffect effect = Decode(ParamRequest(c.row), reply);
     EXPECT_TRUE(effect.answered);
     EXPECT_TRUE(effect.readings.empty());
     ASSERT_EQ(effect.parameter.has_value(), c.text.has_value());
     if (c.text) {
-      EXPECT_EQ(effect.parameter->index, c.index);
+      EXPECT_EQ(effect.parameter->index, c.row);
       EXPECT_EQ(effect.parameter->text, *c.text);
     }
   }
@@ -129,23 +132,19 @@ TEST(DecodeParamReadTest, FormatsByParameterIndex) {
 
 TEST(DecodeParamReadTest, InvalidReplyIsNotAnswered) {
   const ReplyEffect effect =
-      DecodeReply(ParamContext(1), WithCrc({0x01, 0x83, 0x02}));  // exception reply
+      Decode(ParamRequest(1), WithCrc({0x01, 0x83, 0x02}));  // exception reply
   EXPECT_FALSE(effect.answered);
   EXPECT_FALSE(effect.parameter.has_value());
 }
 
 TEST(DecodeParamReadTest, ReplyWithoutRegistersGivesNoValue) {
-  // Asking for no registers is answered with byte count 0: bytes 3-4 are the CRC.
-  const ReplyEffect effect = DecodeReply(ParamContext(1, 0), WithCrc({0x01, 0x03, 0x00}));
+  // Asking for no registers is answered with byte count 0: bytes 3-4 are the
+  // CRC. No maker asks for none, but a request that does must not show a CRC.
+  Request noRegisters = ParamRequest(1);
+  noRegisters.count = 0;
+  const ReplyEffect effect = Decode(noRegisters, WithCrc({0x01, 0x03, 0x00}));
   EXPECT_TRUE(effect.answered);
   EXPECT_FALSE(effect.parameter.has_value());
-}
-
-ReplyContext AddressContext(AddressQuery query, const Frame& sent) {
-  ReplyContext context;
-  context.cmdKind = kKindAddress;
-  context.address = AddressRequest{query, sent};
-  return context;
 }
 
 enum class Outcome { kCounts, kIncomplete, kRefused };
@@ -174,21 +173,22 @@ Bytes Joined(const Bytes& first, const Bytes& second) {
 
 // What a kind-5 reply counts as, given every byte collected so far.
 TEST(DecodeAddressTest, ChecksTheReplyAgainstTheRequestSent) {
-  constexpr AddressQuery kRead = AddressQuery::kRead;
-  constexpr AddressQuery kChange = AddressQuery::kChange;
   constexpr Outcome kCounts = Outcome::kCounts;
   constexpr Outcome kIncomplete = Outcome::kIncomplete;
   constexpr Outcome kRefused = Outcome::kRefused;
-  const Frame readSent = MakeFrame(0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
+  const Request kRead = MakeAddressRead();
+  const Request kChange = MakeAddressChange(0x01, 0x02);
   const Frame changeSent = MakeFrame(0x01, 0x06, 0x0B, 0x00, 0x00, 0x02);
   const Frame otherChange = MakeFrame(0x01, 0x06, 0x0B, 0x00, 0x00, 0x03);
+  // Kind 5 with no address frame behind it: only a request built by hand.
+  const Request noFrame{.kind = kKindAddress};
   const Bytes readReply = WithCrc({0xFA, 0x25, 0x02, 0x11, 0x00});
   const Bytes echo(changeSent.begin(), changeSent.end());
   const Bytes otherEcho(otherChange.begin(), otherChange.end());
   const Bytes writeEcho = {0x01, 0x06, 0x0A, 0x04, 0x27, 0x10, 0xD1, 0xEF};
   const struct {
     const char* what;
-    AddressQuery query;
+    Request request;
     Bytes bytes;
     Outcome outcome;
     std::optional<std::string> address;
@@ -216,12 +216,11 @@ TEST(DecodeAddressTest, ChecksTheReplyAgainstTheRequestSent) {
       {"change: an address read reply", kChange, readReply, kRefused, {}},
       {"change: late calibration-write echo", kChange, writeEcho, kRefused, {}},
       {"change: exception reply", kChange, WithCrc({0x01, 0x86, 0x04}), kRefused, {}},
-      {"no address request stored", AddressQuery::kNone, readReply, kRefused, {}},
+      {"kind 5 with no address frame", noFrame, readReply, kRefused, {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    const Frame& sent = c.query == kChange ? changeSent : readSent;
-    const ReplyEffect effect = DecodeReply(AddressContext(c.query, sent), c.bytes);
+    const ReplyEffect effect = Decode(c.request, c.bytes);
     EXPECT_EQ(effect.answered, c.outcome == kCounts);
     EXPECT_EQ(effect.incomplete, c.outcome == kIncomplete);
     EXPECT_EQ(effect.address, c.address);
@@ -232,15 +231,12 @@ TEST(DecodeAddressTest, ChecksTheReplyAgainstTheRequestSent) {
 }
 
 TEST(DecodeAddressTest, OnlyKindFiveIsEverIncomplete) {
-  const Frame read = MakeFrame(0xFA, 0x25, 0x02, 0x00, 0x00, 0x01);
   const Bytes piece = {0xFA, 0x25, 0x02, 0x11, 0x00, 0x00};
   const std::int16_t kKinds[] = {kKindNone, kKindMeasure, kKindParamRead, kKindParamWrite, 4};
   for (const std::int16_t kind : kKinds) {
     SCOPED_TRACE(kind);
-    ReplyContext context = AddressContext(AddressQuery::kRead, read);
-    context.cmdKind = kind;
-    context.request = ReadRequest{0xFA, 0x25, 1};
-    EXPECT_FALSE(DecodeReply(context, piece).incomplete);
+    // Station 0xFA, function 0x25, one register: a read the piece never becomes.
+    EXPECT_FALSE(Decode(Relabelled(MakeAddressRead(), kind), piece).incomplete);
   }
 }
 
@@ -249,9 +245,7 @@ TEST(DecodeOtherKindsTest, DecodeNothing) {
   const std::int16_t kKinds[] = {kKindNone, kKindParamWrite, 4, -1};
   for (const std::int16_t kind : kKinds) {
     SCOPED_TRACE(kind);
-    ReplyContext context = MeasureContext(3, std::nullopt);
-    context.cmdKind = kind;
-    const ReplyEffect effect = DecodeReply(context, reply);
+    const ReplyEffect effect = Decode(Relabelled(MeasureRequest(3), kind), reply);
     EXPECT_TRUE(effect.answered);
     EXPECT_EQ(effect.receivedLine, ReceivedLine(reply));
     EXPECT_TRUE(effect.readings.empty());
@@ -261,7 +255,8 @@ TEST(DecodeOtherKindsTest, DecodeNothing) {
 }
 
 // Every prefix of replies that would decode when complete, under every kind, including
-// a request that asks for no registers: nothing may read past the bytes received.
+// a request that asks for no registers and both address requests: nothing may read
+// past the bytes received.
 TEST(DecodeReplyTest, ShortInputsAreSafeForEveryKind) {
   const Bytes fulls[] = {
       MeasureReply({415, 0, 2512, 0, 5000, 0, 725}),
@@ -270,16 +265,24 @@ TEST(DecodeReplyTest, ShortInputsAreSafeForEveryKind) {
   };
   const std::int16_t kKinds[] = {kKindNone,       kKindMeasure, kKindParamRead,
                                  kKindParamWrite, kKindAddress, 99};
+  const struct {
+    const char* what;
+    Request request;
+  } kSent[] = {
+      {"0 registers", MeasureRequest(0)},
+      {"1 register", MeasureRequest(1)},
+      {"7 registers", MeasureRequest(7)},
+      {"address read", MakeAddressRead()},
+      {"address change", MakeAddressChange(0x01, 0x02)},
+  };
   for (const std::int16_t kind : kKinds) {
-    for (const std::uint8_t count : {0, 1, 7}) {
+    for (const auto& sent : kSent) {
       for (const Bytes& full : fulls) {
         for (std::size_t size = 0; size <= full.size(); ++size) {
           SCOPED_TRACE(testing::Message()
-                       << "kind " << kind << " count " << +count << " size " << size);
+                       << "kind " << kind << " after " << sent.what << " size " << size);
           const Bytes prefix(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
-          ReplyContext context = MeasureContext(count, std::nullopt);
-          context.cmdKind = kind;
-          const ReplyEffect effect = DecodeReply(context, prefix);
+          const ReplyEffect effect = Decode(Relabelled(sent.request, kind), prefix);
           EXPECT_EQ(effect.receivedLine.size(), 3 * size);
           EXPECT_LE(effect.readings.size(), 4U);
         }

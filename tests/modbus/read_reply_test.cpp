@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
+#include "modbus/number.h"
+#include "modbus/request.h"
 #include "reply_bytes.h"
 
 namespace {
 
-const ReadRequest kTwoRegisters{0x01, 0x03, 2};
+const Request kTwoRegisters = MakeMeasurementRead(0x01, 0x03, 0, 2);
 
 // Two registers, then the CRC at bytes 7 (low) and 8 (high).
 Bytes GoodReply() { return WithCrc({0x01, 0x03, 0x04, 0x01, 0x9F, 0x09, 0xD0}); }
@@ -53,20 +56,26 @@ TEST(IsValidReadReplyTest, RejectsFaultyReplies) {
   }
 }
 
-TEST(MeasurementBoxOffsetTest, HalvesStartRegistersFromTwo) {
+// The box follows the start byte sent, not the typed start: that is floored
+// into a byte, and goes out as 0 when it is no number or does not fit one, so
+// a start too large for a byte fills box 0.
+TEST(MeasurementFirstBoxTest, HalvesTheStartByteSent) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const struct {
-    std::optional<double> start;
-    int offset;
+    std::optional<double> typed;
+    std::uint8_t sent;
+    int box;
   } kCases[] = {
-      {std::nullopt, 0}, {-5.0, 0},       {0.0, 0},   {1.0, 0},  {1.9, 0},
-      {2.0, 1},          {3.0, 1},        {3.9, 1},   {4.0, 2},  {10.0, 5},
-      {1e300, INT_MAX},  {kInf, INT_MAX}, {-kInf, 0}, {kNaN, 0},
+      {std::nullopt, 0, 0}, {-5.0, 0, 0},  {0.0, 0, 0},  {1.0, 1, 0},   {1.9, 1, 0},
+      {2.0, 2, 1},          {3.0, 3, 1},   {3.9, 3, 1},  {4.0, 4, 2},   {10.0, 10, 5},
+      {255.0, 255, 127},    {1e300, 0, 0}, {kInf, 0, 0}, {-kInf, 0, 0}, {kNaN, 0, 0},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.start ? std::to_string(*c.start) : "none");
-    EXPECT_EQ(MeasurementBoxOffset(c.start), c.offset);
+    SCOPED_TRACE(c.typed ? std::to_string(*c.typed) : "none");
+    const std::uint8_t sent = c.typed ? FloorToByte(*c.typed).value_or(0) : 0;
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(MeasurementFirstBox(sent), c.box);
   }
 }
 

@@ -156,6 +156,13 @@ TEST(Decode, JudgesEachReplyAgainstTheRequestItFollows) {
       {"change echo half in", changeAddress, "01 06 0B 00 00 02", false, {}, {}, {}, true},
       {"change echo damaged", changeAddress, "01 06 0B 00 00 03 0A 2F", false, {}, {}, {}},
       {"nothing sent yet", Request{}, "01 03 04 01 C2 00 00 5A 33", true, {}, {}, {}},
+      {"address kind without an address request",
+       Request{.kind = kKindAddress},
+       "00 00 00 00 00 00 00 00",
+       false,
+       {},
+       {},
+       {}},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
