@@ -55,11 +55,15 @@ bool QtSerialComm::setPortOpen(bool open) {
   port_.setDataBits(settings_.dataBits);
   port_.setStopBits(settings_.stopBits);
   port_.setFlowControl(QSerialPort::NoFlowControl);
+  tapped_ = 0;  // a port opened afresh holds nothing yet
   return port_.open(QIODevice::ReadWrite);
 }
 
 void QtSerialComm::setInBufferCount(int count) {
-  if (count == 0 && PortOpen()) port_.clear(QSerialPort::Input);
+  if (count != 0 || !PortOpen()) return;
+  tapNewBytes();
+  port_.clear(QSerialPort::Input);
+  tapped_ = 0;
 }
 
 void QtSerialComm::setOutBufferCount(int count) {
@@ -82,7 +86,18 @@ void QtSerialComm::Output(const QByteArray& bytes) {
   port_.flush();  // hand it to the driver now rather than on the next loop pass
 }
 
-QByteArray QtSerialComm::Input() { return PortOpen() ? port_.readAll() : QByteArray(); }
+QByteArray QtSerialComm::Input() {
+  if (!PortOpen()) return {};
+  tapNewBytes();
+  tapped_ = 0;
+  return port_.readAll();
+}
+
+void QtSerialComm::tapNewBytes() {
+  const qint64 waiting = port_.bytesAvailable();
+  if (waiting > tapped_) emit bytesArrived(port_.peek(waiting).mid(tapped_));
+  tapped_ = waiting;
+}
 
 bool QtSerialComm::dataDue() const {
   return rThreshold_ > 0 && PortOpen() && port_.bytesAvailable() >= rThreshold_;
@@ -107,6 +122,7 @@ void QtSerialComm::InjectEvent(int code) {
 }
 
 void QtSerialComm::onReadyRead() {
+  tapNewBytes();
   if (dataDue()) emit eventPending();
 }
 

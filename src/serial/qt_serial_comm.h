@@ -46,6 +46,7 @@ class QtSerialComm : public SerialComm {
   void onError(QSerialPort::SerialPortError error);
   void closeAfterFailure();
   bool dataDue() const;
+  void tapNewBytes();
 
   QString programDir_;
   QSerialPort port_;
@@ -56,6 +57,7 @@ class QtSerialComm : public SerialComm {
   int sThreshold_ = 0;
   int rThreshold_ = 0;
   int commEvent_ = 0;
+  qint64 tapped_ = 0;       // bytes waiting in port_ already passed to the tap
   bool failed_ = false;     // the device went away; closing is queued
   std::deque<int> events_;  // line events waiting to be raised
 };

@@ -50,4 +50,7 @@ class SerialComm : public QObject {
 
  signals:
   void eventPending();
+  // Every byte as it arrives, once, whatever the threshold: a tap for
+  // watching the line that takes nothing away from Input.
+  void bytesArrived(const QByteArray& bytes);
 };

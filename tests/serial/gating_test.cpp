@@ -162,3 +162,31 @@ TEST(DevicePath, PortsFolderComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tap sees every byte once, also those that never reach the threshold,
+// and takes none of them away from Input.
+TEST_F(Gating, TapSeesEveryByteOnceAndTakesNothingAway) {
+  QByteArray tapped;
+  QObject::connect(&port, &SerialComm::bytesArrived,
+                   [&](const QByteArray& bytes) { tapped += bytes; });
+  openArmed();
+
+  module.sim.SetExceptionNext();  // five bytes: below the threshold of 9
+  request("01 03 00 00 00 02 C4 0B", 9);
+  ASSERT_TRUE(WaitFor([&] { return tapped.size() == 5; }));
+  QTest::qWait(50);
+  EXPECT_TRUE(log.codes.empty());
+  EXPECT_EQ(tapped.at(1), char(0x83));
+
+  request("01 03 00 00 00 02 C4 0B", 9);  // discards the five, taps the nine
+  ASSERT_TRUE(WaitFor([&] { return !log.codes.empty(); }));
+  QTest::qWait(50);
+  ASSERT_EQ(log.reads.size(), 1u);
+  EXPECT_EQ(log.reads.at(0).size(), 9);
+  EXPECT_EQ(tapped.size(), 14);
+  EXPECT_EQ(tapped.mid(5), log.reads.at(0));
+}
+
+}  // namespace
