@@ -204,7 +204,7 @@ void DiagnosticsPanel::armAdvance() {
   }
   if (due == armedFor_ && advanceTimer_.isActive()) return;
   armedFor_ = due;
-  (void)due;
+  advanceTimer_.start(MillisecondsUntil(*due, clock_().steady));
 }
 
 void DiagnosticsPanel::onAdvanceDue() {

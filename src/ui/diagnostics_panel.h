@@ -10,9 +10,10 @@
 //                                is when its last byte left.
 //   panel.NoteBytes(chunk, at)   every chunk of bytes as the port delivers it,
 //                                `at` its arrival: a tap on the port itself
-//                                (readyRead), ahead of the window's receive
-//                                handler, so also the bytes that handler never
-//                                reads (input discarded, a reply too late).
+//                                (SerialComm::bytesArrived), ahead of the
+//                                window's receive handler, so also the bytes
+//                                that handler never reads (input discarded, a
+//                                reply too late).
 //   panel.NoteReading(ppm, at)   each reading decoded into txtValue(0).
 //   panel.SetBaud(baud)          the line's rate, whenever the port is opened
 //                                at one; it sets the silence that ends a reply.

@@ -5,7 +5,8 @@
 #
 #   modbus   nothing of the other folders, and no Qt at all
 #   serial   nothing of the other folders; of Qt only Core and SerialPort
-#   ui       nothing of the other folders
+#   diag     nothing of the other folders but modbus/, and no Qt at all
+#   ui       nothing of the other folders but diag/ (plain C++)
 #   measure  nothing of device/
 #   device   nothing of measure/
 #   and app/frm_main.h only from app/frm_main.cpp, app/startup.cpp and
@@ -40,7 +41,7 @@ endif()
 # The layers' folders, and any other folder of src/ as it comes.
 file(GLOB folders RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
 list(FILTER folders EXCLUDE REGEX "\\.")  # files such as CMakeLists.txt
-list(APPEND folders app device measure modbus serial ui)
+list(APPEND folders app device diag measure modbus serial ui)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.hpp"
      "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.cc")
@@ -73,7 +74,7 @@ foreach(source IN LISTS sources)
       set(other_folder TRUE)
     endif()
     set(qt FALSE)
-    if(header MATCHES "^[Qq]")
+    if(header MATCHES "^[Qq]" AND NOT header STREQUAL "queue")
       set(qt TRUE)
     endif()
 
@@ -94,8 +95,12 @@ foreach(source IN LISTS sources)
       elseif(NOT header IN_LIST serial_qt_headers)
         set(why "serial uses Qt Core and SerialPort only, no Widgets or Gui")
       endif()
-    elseif(folder STREQUAL "ui" AND other_folder)
-      set(why "ui includes nothing of the other folders")
+    elseif(folder STREQUAL "diag" AND qt)
+      set(why "diag is plain C++, no Qt")
+    elseif(folder STREQUAL "diag" AND other_folder AND NOT from STREQUAL "modbus")
+      set(why "diag includes nothing of the other folders but modbus")
+    elseif(folder STREQUAL "ui" AND other_folder AND NOT from STREQUAL "diag")
+      set(why "ui includes nothing of the other folders but diag")
     elseif(folder STREQUAL "measure" AND from STREQUAL "device")
       set(why "measure and device stay apart")
     elseif(folder STREQUAL "device" AND from STREQUAL "measure")
