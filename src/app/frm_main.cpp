@@ -1,6 +1,7 @@
 #include "app/frm_main.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <algorithm>
 
@@ -13,6 +14,7 @@
 #include "measure/single_query.h"
 #include "serial/device_path.h"
 #include "serial/qt_serial_comm.h"
+#include "ui/diagnostics_panel.h"
 #include "ui/drop_down_list.h"
 #include "ui/message_box.h"
 #include "ui/paint_pacer.h"
@@ -41,6 +43,7 @@ frmMain::frmMain(QString programDir, std::unique_ptr<SerialComm> serial, QWidget
   Timer2.setObjectName(QStringLiteral("Timer2"));
   Timer2.setTimerType(Qt::PreciseTimer);
   wireEvents();
+  buildDiagnostics();
   RunHandler([this] { Form_Load(*this); });
 }
 
@@ -72,6 +75,36 @@ void frmMain::wireEvents() {
           [this] { RunHandler([this] { cmdChangeID_Click(*this); }); });
   connect(&Timer2, &QTimer::timeout, this, &frmMain::onTimer2);
   connect(&MSComm1, &SerialComm::eventPending, this, &frmMain::onCommPending);
+}
+
+namespace {
+const QString kOpenDiagnostics = QStringLiteral("诊断 >>");
+const QString kCloseDiagnostics = QStringLiteral("<< 诊断");
+}  // namespace
+
+void frmMain::buildDiagnostics() {
+  auto* button = new QPushButton(kOpenDiagnostics, ui.Frame6);
+  button->setObjectName(QStringLiteral("cmdDiag"));
+  button->setAccessibleDescription(QStringLiteral("cmdDiag"));
+  button->setAccessibleName(QStringLiteral("诊断"));
+  button->setGeometry(262, 18, 82, 26);  // right of the counters, clear of them
+  connect(button, &QPushButton::clicked, this, &frmMain::toggleDiagnostics);
+
+  // Created last, so Tab reaches it after every control of the window.
+  diagnostics = new DiagnosticsPanel(this);
+  diagnostics->hide();
+  diagnostics->setGeometry(width(), 0, diagnostics->sizeHint().width(), height());
+  connect(&MSComm1, &SerialComm::bytesArrived, diagnostics,
+          [panel = diagnostics](const QByteArray& bytes) { panel->NoteBytes(bytes, StampNow()); });
+}
+
+void frmMain::toggleDiagnostics() {
+  auto* button = findChild<QPushButton*>(QStringLiteral("cmdDiag"));
+  const bool open = diagnostics->isHidden();
+  const int base = diagnostics->x();
+  setFixedSize(open ? base + diagnostics->width() : base, height());
+  diagnostics->setVisible(open);
+  button->setText(open ? kCloseDiagnostics : kOpenDiagnostics);
 }
 
 void frmMain::showPortDevices() {

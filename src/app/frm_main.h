@@ -38,6 +38,10 @@ class frmMain : public QWidget, public Window {
 
  private:
   void wireEvents();
+  // The diagnostics panel, beyond the window's own controls: a button at the
+  // right end of the status group opens it to the right of them.
+  void buildDiagnostics();
+  void toggleDiagnostics();
   void showPortDevices();
   // Work that came due while a handler ran, or behind such work.
   enum class Deferred { Tick, PortEvents };

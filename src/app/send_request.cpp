@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLineEdit>
 
+#include "app/diagnostics_feed.h"
 #include "app/window.h"
 #include "modbus/hex.h"
 #include "serial/receive_gating.h"
@@ -35,6 +36,7 @@ void SendRequest(Window& w, const Request& request, SentLamp lamp) {
     const Frame& frame = request.frame;
     w.MSComm1.Output(QByteArray(reinterpret_cast<const char*>(frame.data()),
                                 static_cast<qsizetype>(frame.size())));
+    NoteSentToDiagnostics(w, frame);
     // The window is repainted only after the handler returns, so what it
     // shows changes after the frame is on its way: the reply gains the time.
     BringToFront(lamp == SentLamp::kAwaitingReply ? w.ui.ImgYellow : w.ui.imgConnected);

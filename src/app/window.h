@@ -12,6 +12,7 @@
 #include "serial/serial_comm.h"
 #include "ui/main_form.h"
 
+class DiagnosticsPanel;
 class QWidget;
 
 class Window {
@@ -30,6 +31,8 @@ class Window {
   std::unique_ptr<SerialComm> port;
   SerialComm& MSComm1;
   QTimer Timer2;
+  // Listens to the traffic when there is one; see app/diagnostics_feed.h.
+  DiagnosticsPanel* diagnostics = nullptr;
 
  protected:
   Window(std::unique_ptr<SerialComm> serial, QString programDir, QWidget* messageParent)

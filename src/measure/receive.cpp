@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "app/diagnostics_feed.h"
 #include "app/window.h"
 #include "modbus/reply.h"
 #include "ui/lamp.h"
@@ -78,4 +79,5 @@ void MSComm1_OnComm(Window& w) {
   Apply(w, effect);
   // A reply that fails its checks leaves the request unanswered: the lamp stays.
   if (effect.answered) BringToFront(w.ui.imgConnected);
+  NoteReadingToDiagnostics(w, effect);
 }

@@ -37,12 +37,14 @@ class ShownWindow : public ::testing::Test {
 };
 
 // Every visible control that takes the keyboard, in the order Tab reaches it:
-// the left column top to bottom, the right column, then the groups below.
+// the left column top to bottom, the right column, then the groups below,
+// and last the button that opens the diagnostics panel (closed here).
 const QStringList kTabRound = {
-    "txtStationID", "txtFunID",  "txtStartID",     "txtDataLength", "txtValue(0)", "Combo1",
-    "Combo2",       "cmdCom",    "txtsetValue(0)", "cmdREAD(0)",    "cmdSet(0)",   "txtsetValue(1)",
-    "cmdREAD(1)",   "cmdSet(1)", "txtSetID(0)",    "txtSetID(1)",   "cmdChangeID", "cmdReadAdd",
-    "txtTimerSet",  "comDoOnce", "cmdOneM",        "cmdStopOnce",   "txtCommand",  "txtState",
+    "txtStationID", "txtFunID",       "txtStartID", "txtDataLength",  "txtValue(0)",
+    "Combo1",       "Combo2",         "cmdCom",     "txtsetValue(0)", "cmdREAD(0)",
+    "cmdSet(0)",    "txtsetValue(1)", "cmdREAD(1)", "cmdSet(1)",      "txtSetID(0)",
+    "txtSetID(1)",  "cmdChangeID",    "cmdReadAdd", "txtTimerSet",    "comDoOnce",
+    "cmdOneM",      "cmdStopOnce",    "txtCommand", "txtState",       "cmdDiag",
 };
 
 QString FocusName() {
