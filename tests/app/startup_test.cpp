@@ -57,6 +57,17 @@ TEST_F(Startup, RateZeroMeans9600) {
   EXPECT_EQ(LineBaudRate(module.sim), 9600);
 }
 
+TEST_F(Startup, EveryRateOfTheListReachesTheLine) {
+  for (const int rate : {4800, 9600, 14400, 19200}) {
+    SCOPED_TRACE(rate);
+    LinkedModule module(dir, 3);
+    dir.writeCommSet("3," + QByteArray::number(rate) + "\r\n");
+    auto w = start();
+    EXPECT_EQ(w->ui.Combo2->currentText(), QString::number(rate));
+    EXPECT_EQ(LineBaudRate(module.sim), rate);
+  }
+}
+
 TEST_F(Startup, RateNotInTheListStillRunsButSelectsNoEntry) {
   LinkedModule module(dir, 3);
   dir.writeCommSet("3,2400\r\n");

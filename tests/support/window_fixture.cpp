@@ -68,24 +68,9 @@ bool LineSettings(const SimModule& sim, termios& t) {
 }  // namespace
 
 int LineBaudRate(const SimModule& sim) {
-  termios t{};
-  if (!LineSettings(sim, t)) return -1;
-  switch (cfgetospeed(&t)) {
-    case B1200:
-      return 1200;
-    case B2400:
-      return 2400;
-    case B4800:
-      return 4800;
-    case B9600:
-      return 9600;
-    case B19200:
-      return 19200;
-    case B38400:
-      return 38400;
-    default:
-      return static_cast<int>(cfgetospeed(&t));
-  }
+  // The module reads the rate as the kernel holds it: termios speed codes
+  // stop short of 14400, which only the termios2 rate gives.
+  return sim.LineRate();
 }
 
 bool LineIs8N1(const SimModule& sim) {
