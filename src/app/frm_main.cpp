@@ -17,6 +17,7 @@
 #include "ui/diagnostics_panel.h"
 #include "ui/drop_down_list.h"
 #include "ui/message_box.h"
+#include "ui/named.h"
 #include "ui/paint_pacer.h"
 
 namespace {
@@ -83,10 +84,8 @@ const QString kCloseDiagnostics = QStringLiteral("<< 诊断");
 }  // namespace
 
 void frmMain::buildDiagnostics() {
-  auto* button = new QPushButton(kOpenDiagnostics, ui.Frame6);
-  button->setObjectName(QStringLiteral("cmdDiag"));
-  button->setAccessibleDescription(QStringLiteral("cmdDiag"));
-  button->setAccessibleName(QStringLiteral("诊断"));
+  auto* button = Named(new QPushButton(kOpenDiagnostics, ui.Frame6), QStringLiteral("cmdDiag"),
+                       QStringLiteral("诊断"));
   button->setGeometry(262, 18, 82, 26);  // right of the counters, clear of them
   connect(button, &QPushButton::clicked, this, &frmMain::toggleDiagnostics);
 

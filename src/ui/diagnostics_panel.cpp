@@ -14,22 +14,14 @@
 #include "ui/traffic_list.h"
 #include "ui/trend_chart.h"
 
+#include "ui/named.h"
+
 namespace {
 
 using Steady = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kRefreshDelay{250};
 constexpr std::chrono::seconds kTrendTick{1};
-
-// objectName and accessibleDescription carry the control's own name, for tests
-// and assistive tools; accessibleName is what a person hears.
-template <typename W>
-W* Named(W* widget, const QString& name, const QString& spoken = QString()) {
-  widget->setObjectName(name);
-  widget->setAccessibleDescription(name);
-  widget->setAccessibleName(spoken);
-  return widget;
-}
 
 QPushButton* Button(QWidget* parent, const QString& name, const QString& text) {
   return Named(new QPushButton(text, parent), name, text);

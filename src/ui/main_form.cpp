@@ -15,6 +15,7 @@
 
 #include "ui/drop_down_list.h"
 #include "ui/lamp.h"
+#include "ui/named.h"
 
 namespace {
 
@@ -107,16 +108,6 @@ QFont ArialFont(double points) {
       {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setPointSizeF(points);
   return font;
-}
-
-// objectName and accessibleDescription carry the control's own name, for tests
-// and assistive tools; accessibleName is what a person hears.
-template <typename W>
-W* Named(W* widget, const QString& name, const QString& spoken = QString()) {
-  widget->setObjectName(name);
-  widget->setAccessibleDescription(name);
-  widget->setAccessibleName(spoken);
-  return widget;
 }
 
 QString Indexed(const char* name, int index) {
