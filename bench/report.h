@@ -1,4 +1,5 @@
-// The run's figures for people (a table) or for scripts (JSON).
+// The run's figures for people (a table, ending in the targets, each met or
+// missed) or for scripts (JSON with the same figures and targets).
 #pragma once
 
 #include <ostream>

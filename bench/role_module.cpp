@@ -1,9 +1,11 @@
+// The simulated module in a process of its own, so that its work is not
+// charged to the tool or to the libmodbus client.
+#include <algorithm>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
-#include "reading_sequence.h"
-#include "result_lines.h"
 #include "roles.h"
 #include "sim_module.h"
 
@@ -30,6 +32,18 @@ std::vector<std::int64_t> AnswerNanoseconds(const SimModule& module) {
   return values;
 }
 
+// The arrival of each request since `mark` requests had come in; the module
+// keeps the last 10,000, so a longer run gives its last 10,000.
+std::vector<std::int64_t> RequestNanoseconds(const SimModule& module, std::uint64_t mark) {
+  const auto times = module.RequestTimes();
+  const std::uint64_t since = module.Stats().requests - mark;
+  const std::size_t first = times.size() - std::min<std::size_t>(times.size(), since);
+  std::vector<std::int64_t> values;
+  for (std::size_t i = first; i < times.size(); ++i)
+    values.push_back(std::chrono::nanoseconds(times[i].time_since_epoch()).count());
+  return values;
+}
+
 }  // namespace
 
 int RunModuleRole(const RoleArgs&) {
@@ -39,13 +53,28 @@ int RunModuleRole(const RoleArgs&) {
   std::jthread stepper([&module](const std::stop_token& stop) { StepReadings(module, stop); });
 
   std::cout << "path " << module.SlavePath() << std::endl;
-  std::string command;
-  while (std::getline(std::cin, command)) {
-    if (command == "clear") {
+  std::uint64_t mark = 0;
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream command(line);
+    std::string word;
+    command >> word;
+    if (word == "clear") {
       module.ClearAnswerTimes();
+      mark = module.Stats().requests;
       std::cout << "ok" << std::endl;
-    } else if (command == "times") {
+    } else if (word == "wire") {
+      int baud = 0;
+      command >> baud;
+      if (baud > 0) module.SetBaudRate(baud);
+      module.SetWireTrue(baud > 0);
+      std::cout << "ok" << std::endl;
+    } else if (word == "times") {
       std::cout << FormatResultLine("answer_ns", AnswerNanoseconds(module)) << std::endl;
+    } else if (word == "requests") {
+      std::cout << FormatResultLine("request_at_ns", RequestNanoseconds(module, mark)) << std::endl;
+    } else {
+      std::cout << "unknown" << std::endl;
     }
   }
   stepper.request_stop();

@@ -178,6 +178,11 @@ std::vector<std::vector<std::uint8_t>> SimModule::ReceivedFrames() const {
   return {receivedFrames_.begin(), receivedFrames_.end()};
 }
 
+std::vector<sim::Clock::time_point> SimModule::RequestTimes() const {
+  std::lock_guard lock(mutex_);
+  return {requestTimes_.begin(), requestTimes_.end()};
+}
+
 std::vector<std::chrono::nanoseconds> SimModule::AnswerTimes() const {
   std::lock_guard lock(mutex_);
   return answerTimes_;
@@ -269,7 +274,7 @@ void SimModule::ReadRequests() {
   // rate the line had while they were on it.
   const bool heard = !wireTrue_ || sim::ReadLineRate(pty_.SlaveFd()) == baudRate_;
   for (const sim::Bytes& request : requests) {
-    RecordRequest(request);
+    RecordRequest(request, readAt);
     if (heard) {
       HandleRequest(request, readAt, answerAt);
     } else {
@@ -281,10 +286,14 @@ void SimModule::ReadRequests() {
   if (!requests.empty()) changed_.notify_all();
 }
 
-void SimModule::RecordRequest(const sim::Bytes& request) {
+void SimModule::RecordRequest(const sim::Bytes& request, sim::Clock::time_point readAt) {
   ++stats_.requests;
   receivedFrames_.push_back(request);
-  if (receivedFrames_.size() > kMaxReceivedFrames) receivedFrames_.pop_front();
+  requestTimes_.push_back(readAt);
+  if (receivedFrames_.size() > kMaxReceivedFrames) {
+    receivedFrames_.pop_front();
+    requestTimes_.pop_front();
+  }
 }
 
 void SimModule::HandleRequest(const sim::Bytes& request, sim::Clock::time_point readAt,

@@ -96,6 +96,9 @@ class SimModule {
   SimStats Stats() const;
   // The last 10,000 requests with a correct checksum, oldest first.
   std::vector<std::vector<std::uint8_t>> ReceivedFrames() const;
+  // When the module read the last byte of each request that ReceivedFrames()
+  // keeps, in the same order and as many, for the spacing of a client's polls.
+  std::vector<sim::Clock::time_point> RequestTimes() const;
   // For each reply written: from reading the request's last byte to writing
   // the reply's last byte.
   std::vector<std::chrono::nanoseconds> AnswerTimes() const;
@@ -112,7 +115,7 @@ class SimModule {
   bool HandleCommands();  // false when asked to stop
   void SyncWire();        // with mutex_ held
   void ReadRequests();
-  void RecordRequest(const sim::Bytes& request);
+  void RecordRequest(const sim::Bytes& request, sim::Clock::time_point readAt);
   void HandleRequest(const sim::Bytes& request, sim::Clock::time_point readAt,
                      sim::Clock::time_point answerAt);
   void SendDue(sim::Clock::time_point now);  // with mutex_ held
@@ -141,5 +144,6 @@ class SimModule {
   int baudRate_ = 9600;
   SimStats stats_;
   std::deque<sim::Bytes> receivedFrames_;
+  std::deque<sim::Clock::time_point> requestTimes_;  // alongside receivedFrames_
   std::vector<std::chrono::nanoseconds> answerTimes_;
 };

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <thread>
@@ -159,6 +160,24 @@ TEST_F(SimModuleLine, KeepsTheRequestsAndHowLongEachAnswerTook) {
   EXPECT_TRUE(module_.AnswerTimes().empty());
 }
 
+TEST_F(SimModuleLine, NotesWhenEachRequestCameIn) {
+  const auto before = std::chrono::steady_clock::now();
+  client_->Send(kReadCo2);
+  ASSERT_TRUE(module_.WaitForRequests(1, milliseconds(1000)));
+  const auto between = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(milliseconds(30));
+  client_->Send(kProbe);
+  ASSERT_TRUE(module_.WaitForRequests(2, milliseconds(1000)));
+  const auto after = std::chrono::steady_clock::now();
+
+  const auto times = module_.RequestTimes();
+  ASSERT_EQ(times.size(), 2U);
+  EXPECT_GE(times[0], before);
+  EXPECT_LE(times[0], between);
+  EXPECT_GE(times[1], between + milliseconds(30));
+  EXPECT_LE(times[1], after);
+}
+
 TEST(SimModule, KeepsOnlyTheLatestTenThousandRequests) {
   SimModule module;
   module.SetAddress(9);  // nothing sent back, so the line never fills up
@@ -181,6 +200,9 @@ TEST(SimModule, KeepsOnlyTheLatestTenThousandRequests) {
   ASSERT_EQ(frames.size(), 10'000U);
   EXPECT_EQ(frames.front()[3], (kSent - 10'000) % 16);
   EXPECT_EQ(frames.back()[3], (kSent - 1) % 16);
+  const auto times = module.RequestTimes();
+  EXPECT_EQ(times.size(), frames.size());
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
 }
 
 // A pulled USB adapter, as the tool's end of the line notices it.
