@@ -63,6 +63,10 @@ PollRecorder::~PollRecorder() {
 }
 
 bool PollRecorder::eventFilter(QObject* watched, QEvent* event) {
+  // A repaint pass is a run of paint events with nothing else in between. The
+  // window's own UpdateRequest is no sign of one: the window may hold it back
+  // to paint later, with more changes.
+  if (event->type() != QEvent::Paint) inPass_ = false;
   switch (event->type()) {
     case QEvent::Timer:
       if (watched == &window_.Timer2) tick(Clock::now());
@@ -72,12 +76,6 @@ bool PollRecorder::eventFilter(QObject* watched, QEvent* event) {
       if (awaiting_ && !noticed_ && IsReadNotifier(watched)) {
         noticedAt_ = Clock::now();
         noticed_ = true;
-      }
-      break;
-    case QEvent::UpdateRequest:
-      if (watched == &window_) {
-        ++passes_;
-        if (awaiting_ && !noticed_) repainted_ = true;
       }
       break;
     case QEvent::Paint:
@@ -91,6 +89,11 @@ bool PollRecorder::eventFilter(QObject* watched, QEvent* event) {
 
 void PollRecorder::painted(QObject* widget) {
   if (!widget->isWidgetType() || static_cast<QWidget*>(widget)->window() != &window_) return;
+  if (!inPass_) {
+    inPass_ = true;
+    ++passes_;
+    if (awaiting_ && !noticed_) repainted_ = true;
+  }
   Painted& count = paints_[widget];
   if (count.count++ == 0) count.name = WidgetName(widget);
 }

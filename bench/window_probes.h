@@ -111,6 +111,7 @@ class PollRecorder : public QObject {
   bool awaiting_ = false;
   bool noticed_ = false;
   bool repainted_ = false;
+  bool inPass_ = false;  // within a run of paint events
   bool shown_ = false;
   std::int64_t shownValue_ = 0;
   std::int64_t lastValue_ = -1;

@@ -157,19 +157,22 @@ QComboBox* List(QWidget* parent, const char* name, const QStringList& entries,
   return combo;
 }
 
-QLabel* Lamp(QWidget* parent, const char* name, LampColor color, const QString& spoken) {
-  auto* lamp = Named(new QLabel(parent), QLatin1String(name), spoken);
-  lamp->setPixmap(LampPixmap(color));
-  lamp->setGeometry(0, 0, 16, 16);
-  lamp->setToolTip(QStringLiteral("数据采集通讯状态指示"));
-  return lamp;
-}
-
 void Grey(QWidget* widget) {
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, kWindowGrey);
   widget->setPalette(palette);
+}
+
+QLabel* Lamp(QWidget* parent, const char* name, LampColor color, const QString& spoken) {
+  auto* lamp = Named(new QLabel(parent), QLatin1String(name), spoken);
+  lamp->setPixmap(LampPixmap(color));
+  lamp->setGeometry(0, 0, 16, 16);
+  lamp->setToolTip(QStringLiteral("数据采集通讯状态指示"));
+  // Opaque on the holder's grey: the lamp brought to the front repaints
+  // alone, not the two behind it and the holder as well.
+  Grey(lamp);
+  return lamp;
 }
 
 void BuildQuerySettings(FormControls& ui, QWidget* w) {
@@ -213,6 +216,8 @@ void BuildReadingPanel(FormControls& ui, QWidget* w) {
   ui.txtValue[0] = TextBox(p, Indexed("txtValue", 0), QStringLiteral("0"),
                            QStringLiteral("二氧化碳"), {16, 60, 250, 80});
   ui.txtValue[0]->setFont(SongTi(36));
+  // Opaque, so a new reading repaints the box and not the panel behind it.
+  ui.txtValue[0]->setAutoFillBackground(true);
   ui.lblDanWei[0] = RedLabel(p, Indexed("lblDanWei", 0), QStringLiteral("ppm"), {276, 94, 80, 34});
   ui.lblDanWei[0]->setFont(ArialFont(18));
 
