@@ -7,7 +7,12 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kSilenceFloor{2};
+// The log sees bytes when the window's thread takes them from the driver, not
+// when they crossed the line: USB adapters hand them over in bursts up to
+// 16 ms apart, and the event loop may be busy for a while. A shorter silence
+// cannot be told apart from that on the host, and would cut good replies in
+// two.
+constexpr std::chrono::milliseconds kSilenceFloor{20};
 
 }  // namespace
 

@@ -84,5 +84,5 @@ class TrafficLog {
   LinkStats stats_;
 };
 
-// 3.5 characters of 10 bits at the baud rate, at least 2 ms.
+// 3.5 characters of 10 bits at the baud rate, at least 20 ms.
 std::chrono::steady_clock::duration ReplySilence(int baud);

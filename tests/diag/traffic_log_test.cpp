@@ -92,18 +92,19 @@ TEST_F(TrafficLogTest, AddressReplyWithWrongCrcEndsBySilence) {
   EXPECT_EQ(Contents().back(), "← FA 25 02 11 00 5A 89  5.0 ms  CRC错误");
 }
 
-TEST(ReplySilenceTest, IsThreeAndAHalfCharactersAtLeastTwoMs) {
+TEST(ReplySilenceTest, IsThreeAndAHalfCharactersAtLeastTwentyMs) {
   using std::chrono::nanoseconds;
   const struct {
     int baud;
     nanoseconds silence;
   } kCases[] = {
-      {4800, nanoseconds(7'291'667)},
-      {9600, nanoseconds(3'645'834)},
-      {14400, nanoseconds(2'430'556)},
-      {19200, 2ms},   // 1.82 ms
-      {115200, 2ms},  // 0.30 ms
-      {0, 2ms},
+      {300, nanoseconds(116'666'667)},
+      {1200, nanoseconds(29'166'667)},
+      {4800, 20ms},    // 7.29 ms
+      {9600, 20ms},    // 3.65 ms
+      {19200, 20ms},   // 1.82 ms
+      {115200, 20ms},  // 0.30 ms
+      {0, 20ms},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.baud);
@@ -115,7 +116,7 @@ TEST_F(TrafficLogTest, SilenceEndsACutShortReplyAtEitherRate) {
   const struct {
     int baud;
     std::chrono::nanoseconds silence;
-  } kCases[] = {{9600, 3'645'834ns}, {115200, 2ms}};
+  } kCases[] = {{1200, 29'166'667ns}, {9600, 20ms}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.baud);
     log_ = TrafficLog(c.baud);
@@ -140,7 +141,7 @@ TEST_F(TrafficLogTest, BytesAfterASilenceStartANewLine) {
   const struct {
     int baud;
     std::chrono::nanoseconds silence;
-  } kCases[] = {{9600, 3'645'834ns}, {115200, 2ms}};
+  } kCases[] = {{1200, 29'166'667ns}, {9600, 20ms}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.baud);
     log_ = TrafficLog(c.baud);
@@ -151,15 +152,15 @@ TEST_F(TrafficLogTest, BytesAfterASilenceStartANewLine) {
   }
 }
 
-TEST_F(TrafficLogTest, TwoMsFloorHoldsAFastLineTogether) {
-  // At 115200 baud 3.5 characters last 0.3 ms; a 1 ms pause inside a reply,
-  // as a USB adapter makes, must not cut it in two.
-  log_ = TrafficLog(115200);
+TEST_F(TrafficLogTest, FloorHoldsAReplyTogetherAcrossAnAdaptersBurstGap) {
+  // At 9600 baud 3.5 characters last 3.6 ms; a 16 ms pause inside a reply,
+  // as a USB adapter's latency timer makes, must not cut it in two.
+  log_ = TrafficLog(9600);
   const Bytes reply = GoodRead();
   Send(kReadTwo, 0ms);
   Receive(Slice(reply, 0, 3), 1ms);
-  Receive(Slice(reply, 3, 9), 2ms + 900us);
-  EXPECT_EQ(Contents().back(), "← 01 03 04 01 9F 00 00 CB E1  2.9 ms  正确");
+  Receive(Slice(reply, 3, 9), 17ms + 900us);
+  EXPECT_EQ(Contents().back(), "← 01 03 04 01 9F 00 00 CB E1  17.9 ms  正确");
 }
 
 TEST_F(TrafficLogTest, NextRequestEndsAnOpenReply) {
@@ -222,11 +223,11 @@ TEST_F(TrafficLogTest, BytesAfterTheReplyFormTheirOwnLine) {
   reply.push_back(0x00);
   reply.push_back(0x01);
   Receive(reply, 20ms);
-  Receive({0x02}, 30ms);
+  Receive({0x02}, 45ms);  // after a silence: a line of its own
   AdvanceTo(100ms);
   EXPECT_EQ(Contents(),
             (Lines{"→ 01 03 00 00 00 02 C4 0B", "← 01 03 04 01 9F 00 00 CB E1  20.0 ms  正确",
-                   "← 00 01  20.0 ms  长度不符", "← 02  30.0 ms  长度不符"}));
+                   "← 00 01  20.0 ms  长度不符", "← 02  45.0 ms  长度不符"}));
   EXPECT_EQ(log_.Stats().Valid(), 1U);
   EXPECT_EQ(log_.Stats().OtherBad(), 0U);
 }
