@@ -30,10 +30,12 @@ constexpr int kRegisterCo2 = 0;
 constexpr int kVaryAmplitudePpm = 5;
 constexpr long kLowestBaud = 300;
 constexpr long kHighestBaud = 115200;
+// Fixed, so a demo or a screenshot run with faults goes the same way each time.
+constexpr std::uint32_t kFaultSeed = 8640;
 
 const char* const kUsage =
     "usage: tr8640k-sim [--link PATH] [--address N] [--co2 PPM] [--vary]\n"
-    "                   [--wire-true] [--baud RATE] [--stdin-lifetime]\n"
+    "                   [--wire-true] [--baud RATE] [--faults P] [--stdin-lifetime]\n"
     "  Simulates a TR8640K module on a pseudo-terminal and prints the terminal's path.\n"
     "  --link PATH       also make PATH a symbolic link to it (removed on exit)\n"
     "  --address N       station address, 1..249 (default 1)\n"
@@ -42,6 +44,8 @@ const char* const kUsage =
     "  --wire-true       be as slow as a real line at the module's own rate, and\n"
     "                    ignore requests sent at any other rate\n"
     "  --baud RATE       the module's own rate for --wire-true, 300..115200 (default 9600)\n"
+    "  --faults P        give each reply, with probability P (0..1), one fault: dropped,\n"
+    "                    corrupted, cut short, late, noise behind it, or an exception\n"
     "  --stdin-lifetime  also exit when standard input reaches end of file\n"
     "  Without --wire-true it answers at any rate, at memory speed.\n"
     "  Runs until SIGINT, SIGTERM or SIGHUP.\n";
@@ -53,6 +57,7 @@ struct Options {
   bool vary = false;
   bool wireTrue = false;
   int baud = 9600;
+  double faults = 0.0;
   bool stdinLifetime = false;
   bool help = false;
 };
@@ -74,6 +79,14 @@ std::optional<long> ParseNumber(std::string_view text, long low, long high) {
   return value;
 }
 
+std::optional<double> ParseProbability(std::string_view text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!(value >= 0.0 && value <= 1.0)) return std::nullopt;
+  return value;
+}
+
 // Parses argv[1..]; on a mistake returns nothing and says why in `error`.
 std::optional<Options> ParseOptions(std::span<const char* const> args, std::string& error) {
   Options options;
@@ -85,7 +98,8 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
       options.*(flag->second) = true;
       continue;
     }
-    if (arg != "--link" && arg != "--address" && arg != "--co2" && arg != "--baud") {
+    if (arg != "--link" && arg != "--address" && arg != "--co2" && arg != "--baud" &&
+        arg != "--faults") {
       error = "unknown option " + std::string(arg);
       return std::nullopt;
     }
@@ -114,6 +128,13 @@ std::optional<Options> ParseOptions(std::span<const char* const> args, std::stri
         return std::nullopt;
       }
       options.co2 = static_cast<std::uint16_t>(*number);
+    } else if (arg == "--faults") {
+      const auto probability = ParseProbability(value);
+      if (!probability) {
+        error = "--faults takes 0..1";
+        return std::nullopt;
+      }
+      options.faults = *probability;
     } else {
       const auto number = ParseNumber(value, kLowestBaud, kHighestBaud);
       if (!number) {
@@ -214,6 +235,7 @@ int Run(const Options& options) {
   if (options.vary) module.SetRegisterDrift(kRegisterCo2, kVaryAmplitudePpm);
   module.SetBaudRate(options.baud);
   module.SetWireTrue(options.wireTrue);
+  module.SetRandomFaults(options.faults, kFaultSeed);
 
   std::optional<Link> link;
   if (!options.linkPath.empty()) link.emplace(options.linkPath, module.SlavePath());

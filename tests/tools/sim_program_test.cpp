@@ -202,6 +202,40 @@ TEST(SimProgramOptions, WithoutWireTrueEveryRateIsAnswered) {
   }
 }
 
+// Reads of 1 to 12 registers: their replies all differ in length, so a reply
+// that comes late cannot pass for the reply to a later request.
+std::vector<Bytes> ReadsOfEveryLength() {
+  std::vector<Bytes> reads;
+  for (std::uint8_t count = 1; count <= 12; ++count)
+    reads.push_back(WithCrc({0x01, 0x04, 0x00, 0x00, 0x00, count}));
+  return reads;
+}
+
+TEST(SimProgramOptions, FaultsSpoilRepliesAtOneAndNoneAtZero) {
+  const std::vector<Bytes> reads = ReadsOfEveryLength();
+  std::vector<Bytes> whole;
+  {
+    SimProgram program({"--faults", "0"});
+    PtyClient client(program.ReadLine());
+    for (std::size_t k = 0; k < reads.size(); ++k) {
+      whole.push_back(client.Exchange(reads[k], 2 * (k + 1) + 5));
+      ASSERT_EQ(whole.back().size(), 2 * (k + 1) + 5) << "a whole reply to every read";
+    }
+  }
+
+  SimProgram program({"--faults", "1"});
+  PtyClient client(program.ReadLine());
+  std::size_t asIfWhole = 0;
+  for (std::size_t k = 0; k < reads.size(); ++k) {
+    client.Send(reads[k]);
+    // Dropped, corrupted, cut, late, followed by noise or an exception: none
+    // is the whole reply alone. A machine too slow for the window can only
+    // let a late one pass as whole, never the others.
+    if (client.Receive(256, milliseconds(40)) == whole[k]) ++asIfWhole;
+  }
+  EXPECT_LT(asIfWhole, reads.size());
+}
+
 TEST(SimProgramOptions, ReplacesAnOldLinkButNoOtherFile) {
   const std::string oldLink = LinkPath("old-link");
   ASSERT_EQ(symlink("/nonexistent", oldLink.c_str()), 0);
@@ -228,9 +262,22 @@ TEST(SimProgramOptions, ReplacesAnOldLinkButNoOtherFile) {
 
 TEST(SimProgramOptions, RejectsBadCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--address", "0"}, {"--address", "250"}, {"--address", "x"}, {"--co2", "70000"},
-      {"--co2"},          {"--frobnicate"},     {"--link", ""},     {"--baud", "0"},
-      {"--baud", "x"},    {"--baud", "200000"}, {"--baud"},
+      {"--address", "0"},
+      {"--address", "250"},
+      {"--address", "x"},
+      {"--co2", "70000"},
+      {"--co2"},
+      {"--frobnicate"},
+      {"--link", ""},
+      {"--baud", "0"},
+      {"--baud", "x"},
+      {"--baud", "200000"},
+      {"--baud"},
+      {"--faults", "1.5"},
+      {"--faults", "-0.1"},
+      {"--faults", "x"},
+      {"--faults", "nan"},
+      {"--faults"},
   };
   for (const auto& options : bad) {
     SimProgram program(options);
