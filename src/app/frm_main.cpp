@@ -92,7 +92,10 @@ void frmMain::buildDiagnostics() {
   // Created last, so Tab reaches it after every control of the window.
   diagnostics = new DiagnosticsPanel(this);
   diagnostics->hide();
-  diagnostics->setGeometry(width(), 0, diagnostics->sizeHint().width(), height());
+  // Open, the window still fits a 1366-pixel screen.
+  constexpr int kPanelWidth = 600;
+  diagnostics->setGeometry(width(), 0, std::min(kPanelWidth, diagnostics->sizeHint().width()),
+                           height());
   connect(&MSComm1, &SerialComm::bytesArrived, diagnostics,
           [panel = diagnostics](const QByteArray& bytes) { panel->NoteBytes(bytes, StampNow()); });
 }
