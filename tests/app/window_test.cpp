@@ -14,20 +14,7 @@
 
 namespace {
 
-class Window : public ::testing::Test {
- protected:
-  Window() {
-    dir.writeCommSet("17,9600\r\n");  // a clean start with the port closed
-    w = std::make_unique<frmMain>(dir.path());
-  }
-  template <typename T = QWidget>
-  T* control(const char* name) const {
-    return w->findChild<T*>(QString::fromUtf8(name));
-  }
-  ProgramDir dir;
-  MessageRecorder messages;
-  std::unique_ptr<frmMain> w;
-};
+using Window = ClosedPortWindow;
 
 TEST_F(Window, EveryControlCarriesItsNameAndDesignText) {
   struct Expect {

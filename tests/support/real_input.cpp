@@ -2,6 +2,9 @@
 
 #include <QtTest/qtestspontaneevent.h>
 #include <QApplication>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -53,4 +56,14 @@ void TurnWheel(QWidget* widget, int notches) {
     QSpontaneKeyEvent::setSpontaneous(&turn);
     qApp->notify(window, &turn);
   }
+}
+
+QPoint ArrowOf(QComboBox* list) {
+  QStyleOptionComboBox option;
+  option.initFrom(list);
+  option.editable = list->isEditable();
+  option.subControls = QStyle::SC_All;
+  return list->style()
+      ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list)
+      .center();
 }

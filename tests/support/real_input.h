@@ -19,7 +19,11 @@
 #include <QString>
 #include <Qt>
 
+class QComboBox;
 class QWidget;
+
+// Where a person clicks to open a list: its arrow button, in its coordinates.
+QPoint ArrowOf(QComboBox* list);
 
 // Shows the window, makes it the active one and waits until it is.
 bool ShowActive(QWidget* window);

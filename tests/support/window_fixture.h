@@ -2,6 +2,8 @@
 // reachable as ports/comN, and a recorder for the window's messages.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,23 @@ struct ConnectedWindow {
 
   ProgramDir dir;
   LinkedModule module{dir, 3};
+  MessageRecorder messages;
+  std::unique_ptr<frmMain> w;
+};
+
+// A window started with a port that has no list entry: the port stays closed
+// and no module is needed. For tests of the window's own controls.
+class ClosedPortWindow : public ::testing::Test {
+ protected:
+  ClosedPortWindow() {
+    dir.writeCommSet("17,9600\r\n");
+    w = std::make_unique<frmMain>(dir.path());
+  }
+  template <typename T = QWidget>
+  T* control(const char* name) const {
+    return w->findChild<T*>(QString::fromUtf8(name));
+  }
+  ProgramDir dir;
   MessageRecorder messages;
   std::unique_ptr<frmMain> w;
 };

@@ -110,17 +110,6 @@ QStringList Shapes(const QStringList& lines) {
 // One line after another, for comparisons that print readably.
 std::string Text(const QStringList& lines) { return lines.join(QLatin1Char('\n')).toStdString(); }
 
-// Where a person clicks to open a list: its arrow button.
-QPoint ArrowOf(QComboBox* list) {
-  QStyleOptionComboBox option;
-  option.initFrom(list);
-  option.editable = list->isEditable();
-  option.subControls = QStyle::SC_All;
-  return list->style()
-      ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list)
-      .center();
-}
-
 // An entry of the list chosen by the mouse: the arrow, then the entry.
 void ChooseEntry(QComboBox* list, int entry) {
   ClickIn(list, ArrowOf(list));

@@ -21,20 +21,7 @@
 
 namespace {
 
-class ShownWindow : public ::testing::Test {
- protected:
-  ShownWindow() {
-    dir.writeCommSet("17,9600\r\n");  // a clean start with the port closed
-    w = std::make_unique<frmMain>(dir.path());
-  }
-  template <typename T = QWidget>
-  T* control(const char* name) const {
-    return w->findChild<T*>(QString::fromUtf8(name));
-  }
-  ProgramDir dir;
-  MessageRecorder messages;
-  std::unique_ptr<frmMain> w;
-};
+using ShownWindow = ClosedPortWindow;
 
 // Every visible control that takes the keyboard, in the order Tab reaches it:
 // the left column top to bottom, the right column, then the groups below,

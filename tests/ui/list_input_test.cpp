@@ -17,17 +17,6 @@
 
 namespace {
 
-// Where a person clicks to open a list: its arrow button.
-QPoint ArrowOf(QComboBox* list) {
-  QStyleOptionComboBox option;
-  option.initFrom(list);
-  option.editable = list->isEditable();
-  option.subControls = QStyle::SC_All;
-  return list->style()
-      ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list)
-      .center();
-}
-
 bool PopupOpen(QComboBox* list) {
   QWidget* popup = list->view()->window();
   return popup != list->window() && popup->isVisible();
