@@ -84,12 +84,12 @@ const QString kCloseDiagnostics = QStringLiteral("<< 诊断");
 }  // namespace
 
 void frmMain::buildDiagnostics() {
+  // Created after every control of the window, so Tab reaches them first.
   auto* button = Named(new QPushButton(kOpenDiagnostics, ui.Frame6), QStringLiteral("cmdDiag"),
                        QStringLiteral("诊断"));
   button->setGeometry(262, 18, 82, 26);  // right of the counters, clear of them
   connect(button, &QPushButton::clicked, this, &frmMain::toggleDiagnostics);
 
-  // Created last, so Tab reaches it after every control of the window.
   diagnostics = new DiagnosticsPanel(this);
   diagnostics->hide();
   // Open, the window still fits a 1366-pixel screen.
